@@ -1,0 +1,92 @@
+# Shared build helpers: one static library per module, tests with labels.
+include_guard(GLOBAL)
+
+set(ORVANTA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+
+function(orvanta_optional_subdirectory dir)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Our own warnings and include root; third-party code keeps its own.
+function(orvanta_target_defaults target)
+  target_compile_options(${target} PRIVATE ${ORVANTA_WARNINGS})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# orvanta_library(<name> SOURCES ... [DEPS ...])  ->  target orvanta_<name>
+function(orvanta_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(orvanta_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(orvanta_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(orvanta_${name} PUBLIC ${ARG_DEPS})
+  orvanta_target_defaults(orvanta_${name})
+endfunction()
+
+find_package(GTest QUIET)
+include(GoogleTest)
+
+# orvanta_test(<name> LABEL <unit|ui|e2e|bench-smoke|fuzz-smoke> SOURCES ... [DEPS ...]
+#              [ENVIRONMENT ...] [TIMEOUT s])
+# Google Test executable; every test case becomes one ctest entry.
+function(orvanta_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  orvanta_target_defaults(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# orvanta_fuzzer(<name> SOURCES ... DEPS ... [CORPUS dir] [SECONDS n])
+# In the fuzz build: a libFuzzer binary plus a fuzz-smoke test that runs it briefly.
+# In other builds: the same entry point driven over the seed corpus, as a unit test.
+function(orvanta_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  if(ORVANTA_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    orvanta_target_defaults(${name})
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+    add_test(NAME ${name}.smoke
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+              "${PROJECT_SOURCE_DIR}/scripts/fuzz-smoke.sh" $<TARGET_FILE:${name}>
+              "${ARG_CORPUS}" "${work}" ${ARG_SECONDS})
+    set_tests_properties(${name}.smoke PROPERTIES LABELS fuzz-smoke TIMEOUT 300)
+  else()
+    add_executable(${name}_seeds ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/core/fuzz/seed_driver.cpp")
+    target_link_libraries(${name}_seeds PRIVATE ${ARG_DEPS})
+    orvanta_target_defaults(${name}_seeds)
+    add_test(NAME ${name}.seeds COMMAND ${name}_seeds "${ARG_CORPUS}")
+    set_tests_properties(${name}.seeds PROPERTIES LABELS unit TIMEOUT 120)
+  endif()
+endfunction()
+
+# orvanta_benchmark(<name> SOURCES ... DEPS ...): a Google Benchmark program and a
+# bench-smoke test that runs it once with a minimal time.
+function(orvanta_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ARGS" ${ARGN})
+  if(NOT ORVANTA_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  orvanta_target_defaults(${name})
+  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.01 ${ARG_ARGS})
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench-smoke TIMEOUT 300)
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The whole test suite: format check, dev build with every test label, then the
+# libFuzzer build with its short fuzz runs.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+"$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
+
+jobs="$(nproc)"
+"$root/scripts/build.sh" dev
+# 3D and end-to-end tests need a real X server with GL (Mesa llvmpipe); Qt Quick
+# tests without 3D pick the offscreen platform themselves.
+xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+  ctest --test-dir build/dev --output-on-failure -j "$jobs" --timeout 600
+
+"$root/scripts/build.sh" fuzz
+ctest --test-dir build/fuzz --output-on-failure -L fuzz-smoke -j "$jobs"
+echo "orvanta: all tests passed"
