@@ -25,10 +25,19 @@ void mutate(std::vector<uint8_t>& bytes, std::mt19937& rng) {
   }
   std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
   switch (rng() % 4) {
-    case 0: bytes[at(rng)] = static_cast<uint8_t>(rng()); break;
-    case 1: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at(rng))); break;
-    case 2: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at(rng)), static_cast<uint8_t>(rng())); break;
-    default: bytes.resize(at(rng)); break;
+    case 0:
+      bytes[at(rng)] = static_cast<uint8_t>(rng());
+      break;
+    case 1:
+      bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at(rng)));
+      break;
+    case 2:
+      bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at(rng)),
+                   static_cast<uint8_t>(rng()));
+      break;
+    default:
+      bytes.resize(at(rng));
+      break;
   }
 }
 

@@ -12,9 +12,9 @@ namespace Orvanta::Rx {
 using Duration = std::chrono::nanoseconds;
 
 struct FrameTick {
-  uint64_t frame = 0;        // frames since the scheduler started, first tick is 1
-  Duration time{};           // scheduler time of this frame
-  double deltaSeconds = 0;   // time since the previous frame
+  uint64_t frame = 0;       // frames since the scheduler started, first tick is 1
+  Duration time{};          // scheduler time of this frame
+  double deltaSeconds = 0;  // time since the previous frame
 };
 
 class Scheduler {

@@ -17,9 +17,13 @@ void Subscription::Unsubscribe() const {
   if (teardown) teardown();
 }
 
-bool Subscription::IsUnsubscribed() const { return !state_ || state_->unsubscribed; }
+bool Subscription::IsUnsubscribed() const {
+  return !state_ || state_->unsubscribed;
+}
 
-CompositeSubscription::~CompositeSubscription() { Unsubscribe(); }
+CompositeSubscription::~CompositeSubscription() {
+  Unsubscribe();
+}
 
 void CompositeSubscription::Add(Subscription subscription) {
   if (unsubscribed_) {
@@ -43,11 +47,13 @@ void CompositeSubscription::Clear() {
 }
 
 size_t CompositeSubscription::Count() const {
-  return static_cast<size_t>(std::count_if(items_.begin(), items_.end(),
-                                           [](const Subscription& s) { return !s.IsUnsubscribed(); }));
+  return static_cast<size_t>(std::count_if(
+      items_.begin(), items_.end(), [](const Subscription& s) { return !s.IsUnsubscribed(); }));
 }
 
-SerialSubscription::~SerialSubscription() { Unsubscribe(); }
+SerialSubscription::~SerialSubscription() {
+  Unsubscribe();
+}
 
 void SerialSubscription::Set(Subscription subscription) {
   if (unsubscribed_) {
