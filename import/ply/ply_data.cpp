@@ -1,0 +1,815 @@
+// Data side of PlyFileImpl: requests, the counting and filling passes, byte order.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "import/ascii_number.h"
+#include "import/import_error.h"
+#include "import/memory_stream.h"
+#include "import/ply/ply_file_impl.h"
+#include "import/ply/ply_helper.h"
+
+namespace Orvanta::Common {
+
+static_assert(std::endian::native == std::endian::little, "buffers hold little-endian values");
+
+namespace {
+
+// Rows are unpacked in blocks of about this many source bytes, so each block is read
+// from memory once for all groups and handed to OnFilled while it is in cache.
+constexpr size_t kBlockBytes = 32 * 1024;
+constexpr size_t kNotifyRows = 4096;
+
+template <int W>
+inline void SwapValue(uint8_t* dst, const uint8_t* src) {
+  if constexpr (W == 2) {
+    uint16_t v;
+    std::memcpy(&v, src, 2);
+    v = static_cast<uint16_t>((v >> 8) | (v << 8));
+    std::memcpy(dst, &v, 2);
+  } else if constexpr (W == 4) {
+    uint32_t v;
+    std::memcpy(&v, src, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(dst, &v, 4);
+  } else {
+    uint64_t v;
+    std::memcpy(&v, src, 8);
+    v = __builtin_bswap64(v);
+    std::memcpy(dst, &v, 8);
+  }
+}
+
+// Copies `len` bytes (whole values of `width` bytes, swapped when swap is set).
+template <int W>
+inline void CopySwapped(uint8_t* dst, const uint8_t* src, size_t len) {
+  for (size_t k = 0; k + W <= len; k += W) SwapValue<W>(dst + k, src + k);
+}
+
+inline void CopyValues(uint8_t* dst, const uint8_t* src, size_t len, int swapWidth) {
+  switch (swapWidth) {
+    case 2:
+      CopySwapped<2>(dst, src, len);
+      break;
+    case 4:
+      CopySwapped<4>(dst, src, len);
+      break;
+    case 8:
+      CopySwapped<8>(dst, src, len);
+      break;
+    default:
+      if (len > 0) std::memcpy(dst, src, len);
+  }
+}
+
+template <size_t L>
+void GatherFixed(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride,
+                 size_t rows) {
+  for (size_t r = 0; r < rows; ++r) {
+    std::memcpy(dst, src, L);
+    src += srcStride;
+    dst += dstStride;
+  }
+}
+
+template <size_t L, int W>
+void GatherFixedSwapped(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride,
+                        size_t rows) {
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t k = 0; k < L; k += W) SwapValue<W>(dst + k, src + k);
+    src += srcStride;
+    dst += dstStride;
+  }
+}
+
+// One strided copy: `len` bytes of each of `rows` rows.
+void Gather(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, size_t len,
+            size_t rows, int swapWidth) {
+  if (swapWidth <= 1) {
+    if (len == srcStride && len == dstStride) {
+      std::memcpy(dst, src, len * rows);
+      return;
+    }
+    switch (len) {
+      case 1:
+        return GatherFixed<1>(src, srcStride, dst, dstStride, rows);
+      case 2:
+        return GatherFixed<2>(src, srcStride, dst, dstStride, rows);
+      case 3:
+        return GatherFixed<3>(src, srcStride, dst, dstStride, rows);
+      case 4:
+        return GatherFixed<4>(src, srcStride, dst, dstStride, rows);
+      case 8:
+        return GatherFixed<8>(src, srcStride, dst, dstStride, rows);
+      case 12:
+        return GatherFixed<12>(src, srcStride, dst, dstStride, rows);
+      case 16:
+        return GatherFixed<16>(src, srcStride, dst, dstStride, rows);
+      case 24:
+        return GatherFixed<24>(src, srcStride, dst, dstStride, rows);
+      default:
+        for (size_t r = 0; r < rows; ++r)
+          std::memcpy(dst + r * dstStride, src + r * srcStride, len);
+        return;
+    }
+  }
+  if (swapWidth == 4) {
+    switch (len) {
+      case 4:
+        return GatherFixedSwapped<4, 4>(src, srcStride, dst, dstStride, rows);
+      case 8:
+        return GatherFixedSwapped<8, 4>(src, srcStride, dst, dstStride, rows);
+      case 12:
+        return GatherFixedSwapped<12, 4>(src, srcStride, dst, dstStride, rows);
+      case 16:
+        return GatherFixedSwapped<16, 4>(src, srcStride, dst, dstStride, rows);
+      default:
+        break;
+    }
+  } else if (swapWidth == 8 && len == 24) {
+    return GatherFixedSwapped<24, 8>(src, srcStride, dst, dstStride, rows);
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    CopyValues(dst + r * dstStride, src + r * srcStride, len, swapWidth);
+  }
+}
+
+uint64_t SatMul(uint64_t a, uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
+    return std::numeric_limits<uint64_t>::max();
+  }
+  return a * b;
+}
+
+size_t RowsOf(const PlyElement& element) {
+  return element.Size > 0 ? static_cast<size_t>(element.Size) : 0;
+}
+
+[[noreturn]] void ThrowTruncated(const PlyElement& element, size_t row) {
+  throw TruncatedDataError("ply data ends early: element '" + element.Name + "' row " +
+                           std::to_string(row) + " of " + std::to_string(element.Size) +
+                           " is incomplete");
+}
+
+[[noreturn]] void ThrowNegativeCount(const PlyElement& element, const PlyProperty& property,
+                                     size_t row, int64_t count) {
+  throw CorruptDataError("ply list count is negative: " + std::to_string(count) + " in '" +
+                         element.Name + "." + property.Name + "' row " + std::to_string(row));
+}
+
+// --- ASCII tokens -----------------------------------------------------------------------
+
+struct SeparatorTable {
+  bool sep[256] = {};
+  constexpr SeparatorTable() {
+    sep[static_cast<unsigned char>(' ')] = true;
+    sep[static_cast<unsigned char>('\n')] = true;
+    sep[static_cast<unsigned char>('\r')] = true;
+  }
+};
+constexpr SeparatorTable kSeparators;
+
+inline bool IsSep(char c) {
+  return kSeparators.sep[static_cast<unsigned char>(c)];
+}
+
+struct TokenCursor {
+  const char* p;
+  const char* end;
+
+  // Moves to the next token's first character; false at the end of the text.
+  bool Next() {
+    while (p != end && IsSep(*p)) ++p;
+    return p != end;
+  }
+  void SkipToken() {
+    while (p != end && !IsSep(*p)) ++p;
+  }
+  std::string_view CurrentToken() const {
+    const char* q = p;
+    while (q != end && !IsSep(*q)) ++q;
+    const size_t n = static_cast<size_t>(q - p);
+    return {p, n > 40 ? 40 : n};
+  }
+};
+
+template <class T>
+inline T ParseToken(TokenCursor& tokens, const PlyElement& element, size_t row, const char* what) {
+  if (!tokens.Next()) ThrowTruncated(element, row);
+  T value{};
+  const char* q = AsciiNumber::ParsePrefix(tokens.p, tokens.end, value);
+  if (q == nullptr || (q != tokens.end && !IsSep(*q))) {
+    throw FormatError("ply value is not a valid " + std::string(what) + ": '" +
+                      std::string(tokens.CurrentToken()) + "' in element '" + element.Name +
+                      "' row " + std::to_string(row));
+  }
+  tokens.p = q;
+  return value;
+}
+
+template <class T>
+inline void ParseStore(TokenCursor& tokens, uint8_t* dst, const PlyElement& element, size_t row,
+                       const char* what) {
+  const T value = ParseToken<T>(tokens, element, row, what);
+  std::memcpy(dst, &value, sizeof(T));
+}
+
+// Parses one value of `type` to dst (little-endian, Stride(type) bytes).
+inline void ParseValue(Type type, TokenCursor& tokens, uint8_t* dst, const PlyElement& element,
+                       size_t row) {
+  switch (type) {
+    case Type::INT8:
+    case Type::UINT8:
+      return ParseStore<uint8_t>(tokens, dst, element, row, "uchar");
+    case Type::INT16:
+      return ParseStore<int16_t>(tokens, dst, element, row, "short");
+    case Type::UINT16:
+      return ParseStore<uint16_t>(tokens, dst, element, row, "ushort");
+    case Type::INT32:
+      return ParseStore<int32_t>(tokens, dst, element, row, "int");
+    case Type::UINT32:
+      return ParseStore<uint32_t>(tokens, dst, element, row, "uint");
+    case Type::FLOAT32:
+      return ParseStore<float>(tokens, dst, element, row, "float");
+    case Type::FLOAT64:
+      return ParseStore<double>(tokens, dst, element, row, "double");
+    default:
+      throw PlyError("invalid ply property");
+  }
+}
+
+void SkipTokens(TokenCursor& tokens, int64_t count, const PlyElement& element, size_t row) {
+  for (int64_t k = 0; k < count; ++k) {
+    if (!tokens.Next()) ThrowTruncated(element, row);
+    tokens.SkipToken();
+  }
+}
+
+}  // namespace
+
+// --- Requests -----------------------------------------------------------------------------
+
+void PlyFileImpl::RegisterKey(uint32_t key, const std::shared_ptr<ParsingHelper>& helper) {
+  if (FindHelper(key) != nullptr) {
+    throw DuplicateKeyError("An item with the same key has already been added. Key: " +
+                            std::to_string(key));
+  }
+  _userData.emplace_back(key, helper);
+}
+
+PlyFileImpl::ParsingHelper* PlyFileImpl::FindHelper(uint32_t key) const {
+  for (const auto& [k, helper] : _userData) {
+    if (k == key) return helper.get();
+  }
+  return nullptr;
+}
+
+std::shared_ptr<PlyData> PlyFileImpl::RequestPropertiesFromElement(
+    const std::string& elementKey, const std::vector<std::string>& propertyKeys,
+    int32_t listSizeHint) {
+  if (_elements.empty()) throw PlyError("header had no elements defined. malformed file?");
+  if (elementKey.empty()) throw PlyError("`elementKey` argument is empty");
+  if (propertyKeys.empty()) throw PlyError("`propertyKeys` argument is empty");
+  const int32_t elementIndex = PlyHelper::FindElement(elementKey, _elements);
+  if (elementIndex < 0) {
+    throw PlyError("the element key was not found in the header: " + elementKey);
+  }
+  const PlyElement& element = _elements[static_cast<size_t>(elementIndex)];
+
+  auto helper = std::make_shared<ParsingHelper>();
+  helper->Data = std::make_shared<PlyData>();
+  helper->Data->Count = element.Size;
+  helper->ListSizeHint = listSizeHint;
+
+  std::string missing;
+  for (const std::string& key : propertyKeys) {
+    if (PlyHelper::FindProperty(key, element.Properties) < 0) missing += key + ", ";
+  }
+  if (!missing.empty()) {
+    throw PlyError("the following property keys were not found in the header: " + missing);
+  }
+  bool sameType = true;
+  Type first = Type::INVALID;
+  for (size_t i = 0; i < propertyKeys.size(); ++i) {
+    const PlyProperty& property = element.Properties[static_cast<size_t>(
+        PlyHelper::FindProperty(propertyKeys[i], element.Properties))];
+    helper->Data->T = property.PropertyType;
+    helper->Data->IsList = property.IsList;
+    if (i == 0) first = property.PropertyType;
+    if (property.PropertyType != first) sameType = false;
+    RegisterKey(PlyHelper::HashFnv1a(element.Name + property.Name), helper);
+  }
+  if (!sameType) throw PlyError("all requested properties must share the same type.");
+  return helper->Data;
+}
+
+std::vector<std::vector<PlyFileImpl::PropertyLookup>> PlyFileImpl::MakePropertyLookupTable() {
+  std::vector<std::vector<PropertyLookup>> table;
+  table.reserve(_elements.size());
+  for (const PlyElement& element : _elements) {
+    std::vector<PropertyLookup> lookups;
+    lookups.reserve(element.Properties.size());
+    for (const PlyProperty& property : element.Properties) {
+      PropertyLookup lookup;
+      lookup.Helper = FindHelper(PlyHelper::HashFnv1a(element.Name + property.Name));
+      lookup.Skip = lookup.Helper == nullptr;
+      lookup.PropStride = PlyHelper::Stride(property.PropertyType);
+      if (property.IsList) lookup.ListStride = PlyHelper::Stride(property.ListType);
+      lookups.push_back(lookup);
+    }
+    table.push_back(std::move(lookups));
+  }
+  return table;
+}
+
+// --- Read ---------------------------------------------------------------------------------
+
+void PlyFileImpl::CheckDataFits(const MemoryStream& stream) const {
+  const uint64_t remaining = stream.Remaining();
+  uint64_t needed = 0;
+  for (const PlyElement& element : _elements) {
+    const size_t rows = RowsOf(element);
+    if (rows == 0 || element.Properties.empty()) continue;
+    uint64_t minRow = 0;
+    for (const PlyProperty& property : element.Properties) {
+      if (!IsBinary) {
+        ++minRow;  // one token at least
+        continue;
+      }
+      if (property.PropertyType == Type::INVALID ||
+          (property.IsList && property.ListType == Type::INVALID)) {
+        throw PlyError("invalid ply property");
+      }
+      if (property.IsList &&
+          (property.ListType == Type::FLOAT32 || property.ListType == Type::FLOAT64)) {
+        throw CorruptDataError("ply list count of '" + element.Name + "." + property.Name +
+                               "' has a floating-point type");
+      }
+      minRow += static_cast<uint64_t>(
+          PlyHelper::Stride(property.IsList ? property.ListType : property.PropertyType));
+    }
+    // Text needs a separator between tokens: n tokens take at least 2n - 1 bytes.
+    needed += SatMul(rows, IsBinary ? minRow : 2 * minRow);
+    if (needed > (IsBinary ? remaining : remaining + 1)) {
+      throw TruncatedDataError("ply header announces more data than the file holds: element '" +
+                               element.Name + "' has " + std::to_string(element.Size) +
+                               " rows but only " + std::to_string(remaining) +
+                               " bytes of data remain");
+    }
+  }
+}
+
+void PlyFileImpl::NotifyFilled(ParsingHelper& helper) const {
+  PlyData& data = *helper.Data;
+  if (data.OnFilled && (helper.Uniform || !IsBigEndian)) {
+    data.OnFilled(data.Buffer.Get(), static_cast<size_t>(helper.Cursor.ByteOffset));
+  }
+}
+
+void PlyFileImpl::Read(MemoryStream& stream) {
+  CheckDataFits(stream);
+  bool counting = _userData.empty();
+  for (const auto& entry : _userData) {
+    if (entry.second->ListSizeHint == 0) counting = true;
+  }
+  // Reset per-read state; a group swaps in place only if all its values share T's size.
+  for (const auto& [key, helper] : _userData) {
+    helper->Cursor = PlyDataCursor{};
+    helper->Uniform = true;
+    helper->Growable = false;
+    helper->Grown = false;
+  }
+  const auto lookups = MakePropertyLookupTable();
+  for (size_t e = 0; e < _elements.size(); ++e) {
+    for (size_t p = 0; p < _elements[e].Properties.size(); ++p) {
+      const PropertyLookup& lookup = lookups[e][p];
+      if (lookup.Skip) continue;
+      if (lookup.PropStride != PlyHelper::Stride(lookup.Helper->Data->T)) {
+        lookup.Helper->Uniform = false;
+      }
+      if (counting) _elements[e].Properties[p].ListCounts.clear();
+    }
+  }
+
+  if (counting) {
+    if (IsBinary) {
+      ParseDataBinary(stream, true);
+    } else {
+      ParseDataAscii(stream, true);
+    }
+  }
+
+  // One buffer per group, at its exact size after counting, else from the hint (capped
+  // by what the data could ever hold, and grown if the data needs more).
+  const uint64_t remaining = stream.Remaining();
+  const uint64_t dataBound = IsBinary ? remaining : 8 * ((remaining + 1) / 2);
+  for (const auto& [key, helper] : _userData) {
+    PlyData& data = *helper->Data;
+    if (data.Buffer.HasArray()) continue;
+    uint64_t size;
+    if (counting) {
+      size = static_cast<uint64_t>(helper->Cursor.TotalSizeBytes);
+    } else {
+      size_t entries = 0;
+      for (const auto& other : _userData) {
+        if (other.second->Data == helper->Data) ++entries;
+      }
+      const uint64_t rows = data.Count > 0 ? static_cast<uint64_t>(data.Count) : 0;
+      const uint64_t perRow =
+          data.IsList ? static_cast<uint64_t>(std::max(helper->ListSizeHint, 0)) : 1;
+      size = SatMul(SatMul(SatMul(perRow, rows), static_cast<uint64_t>(PlyHelper::Stride(data.T))),
+                    entries);
+      size = std::min(size, dataBound);
+      helper->Growable = true;
+    }
+    if (data.Allocate) {
+      Buffer given = data.Allocate(static_cast<size_t>(size));
+      if (given.HasArray() && given.SizeBytes() >= size) {
+        data.Buffer = std::move(given);
+        helper->Growable = false;
+        continue;
+      }
+    }
+    data.Buffer = counting ? Buffer::Uninitialized(static_cast<size_t>(size))
+                           : Buffer(static_cast<size_t>(size));
+  }
+
+  for (const auto& [key, helper] : _userData) helper->Cursor.ByteOffset = 0;
+  try {
+    if (IsBinary) {
+      ParseDataBinary(stream, false);
+    } else {
+      ParseDataAscii(stream, false);
+    }
+  } catch (...) {
+    // A failed read leaves no half-filled groups behind.
+    for (const auto& [key, helper] : _userData) helper->Data->Buffer = Buffer();
+    throw;
+  }
+
+  for (const auto& [key, helper] : _userData) {
+    PlyData& data = *helper->Data;
+    if (helper->Grown) {
+      // Hinted buffers that had to grow end at the bytes actually filled.
+      Buffer exact(static_cast<size_t>(helper->Cursor.ByteOffset));
+      if (exact.SizeBytes() > 0) {
+        std::memcpy(exact.Get().data(), data.Buffer.Get().data(), exact.SizeBytes());
+      }
+      data.Buffer = std::move(exact);
+    }
+    if (IsBigEndian && !helper->Uniform) {
+      std::span<uint8_t> bytes = data.Buffer.Get();
+      const int width = PlyHelper::Stride(data.T);
+      if (width > 1)
+        CopyValues(bytes.data(), bytes.data(),
+                   bytes.size() - bytes.size() % static_cast<size_t>(width), width);
+    }
+    if (data.OnFilled)
+      data.OnFilled(data.Buffer.Get(), static_cast<size_t>(helper->Cursor.ByteOffset));
+  }
+}
+
+namespace {
+
+struct GroupSpan {
+  PlyFileImpl::ParsingHelper* helper;
+  size_t rowBytes;
+};
+
+}  // namespace
+
+void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
+  if (!IsBinary) throw PlyError("ParseDataBinary only support parse binary data");
+  const auto lookups = MakePropertyLookupTable();
+  const uint8_t* const data = stream.Data();
+  const size_t start = stream.Position();
+  const size_t size = stream.Size();
+  size_t pos = start;
+
+  auto ensureRoom = [](ParsingHelper& helper, uint64_t bytes) -> uint8_t* {
+    Buffer& buffer = helper.Data->Buffer;
+    const uint64_t end = static_cast<uint64_t>(helper.Cursor.ByteOffset) + bytes;
+    if (end > buffer.SizeBytes()) {
+      if (!helper.Growable) throw PlyError("the buffer of a requested group is too small");
+      Buffer bigger(static_cast<size_t>(std::max<uint64_t>(end, 2 * buffer.SizeBytes())));
+      if (buffer.SizeBytes() > 0) {
+        std::memcpy(bigger.Get().data(), buffer.Get().data(), buffer.SizeBytes());
+      }
+      buffer = std::move(bigger);
+      helper.Grown = true;
+    }
+    return buffer.Get().data() + helper.Cursor.ByteOffset;
+  };
+
+  for (size_t e = 0; e < _elements.size(); ++e) {
+    PlyElement& element = _elements[e];
+    const std::vector<PropertyLookup>& lk = lookups[e];
+    const size_t rows = RowsOf(element);
+    if (rows == 0 || element.Properties.empty()) continue;
+
+    bool hasList = false;
+    size_t rowSize = 0;
+    for (size_t i = 0; i < element.Properties.size(); ++i) {
+      const PlyProperty& property = element.Properties[i];
+      if (property.PropertyType == Type::INVALID ||
+          (property.IsList && PlyHelper::Stride(property.ListType) == 0)) {
+        throw PlyError("invalid ply property");
+      }
+      hasList = hasList || property.IsList;
+      rowSize += static_cast<size_t>(lk[i].PropStride);
+    }
+
+    if (!hasList) {
+      // Fixed-layout rows: one bounds check for the whole element.
+      if (SatMul(rows, rowSize) > size - pos) {  // rowSize > 0: no INVALID types here
+        ThrowTruncated(element, (size - pos) / rowSize);
+      }
+      if (firstPass) {
+        for (size_t i = 0; i < lk.size(); ++i) {
+          if (!lk[i].Skip) {
+            lk[i].Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows) * lk[i].PropStride;
+          }
+        }
+        pos += rows * rowSize;
+        continue;
+      }
+      struct Op {
+        size_t srcOffset, len, group, dstOffset;
+        int swap;
+      };
+      std::vector<GroupSpan> groups;
+      std::vector<Op> ops;
+      size_t offset = 0;
+      for (size_t i = 0; i < lk.size(); ++i) {
+        const size_t stride = static_cast<size_t>(lk[i].PropStride);
+        if (!lk[i].Skip) {
+          size_t g = 0;
+          while (g < groups.size() && groups[g].helper != lk[i].Helper) ++g;
+          if (g == groups.size()) groups.push_back({lk[i].Helper, 0});
+          const int swap = IsBigEndian && lk[i].Helper->Uniform ? static_cast<int>(stride) : 0;
+          if (!ops.empty() && ops.back().group == g &&
+              ops.back().srcOffset + ops.back().len == offset && ops.back().swap == swap) {
+            ops.back().len += stride;
+          } else {
+            ops.push_back({offset, stride, g, groups[g].rowBytes, swap});
+          }
+          groups[g].rowBytes += stride;
+        }
+        offset += stride;
+      }
+      std::vector<uint8_t*> bases(groups.size());
+      for (size_t g = 0; g < groups.size(); ++g) {
+        bases[g] = ensureRoom(*groups[g].helper, static_cast<uint64_t>(rows) * groups[g].rowBytes);
+      }
+      const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowSize);
+      for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
+        const size_t n = std::min(blockRows, rows - r0);
+        const uint8_t* src = data + pos + r0 * rowSize;
+        for (const Op& op : ops) {
+          const size_t rb = groups[op.group].rowBytes;
+          Gather(src + op.srcOffset, rowSize, bases[op.group] + r0 * rb + op.dstOffset, rb, op.len,
+                 n, op.swap);
+        }
+        for (GroupSpan& group : groups) {
+          group.helper->Cursor.ByteOffset += static_cast<int64_t>(n * group.rowBytes);
+          NotifyFilled(*group.helper);
+        }
+      }
+      pos += rows * rowSize;
+      continue;
+    }
+
+    // Rows with lists: walk each row.
+    auto need = [&](size_t bytes, size_t row) {
+      if (bytes > size - pos) ThrowTruncated(element, row);
+    };
+    auto readCount = [&](const PlyProperty& property, size_t row) -> int64_t {
+      const size_t width = static_cast<size_t>(PlyHelper::Stride(property.ListType));
+      need(width, row);
+      const uint8_t* p = data + pos;
+      pos += width;
+      switch (width) {
+        case 1:
+          return p[0];
+        case 2: {
+          uint16_t v;
+          std::memcpy(&v, p, 2);
+          if (IsBigEndian) v = static_cast<uint16_t>((v >> 8) | (v << 8));
+          return v;
+        }
+        default: {
+          uint32_t v;
+          std::memcpy(&v, p, 4);
+          if (IsBigEndian) v = __builtin_bswap32(v);
+          return static_cast<int32_t>(v);
+        }
+      }
+    };
+
+    // The common face element: a single list with a one-byte count.
+    if (element.Properties.size() == 1 && PlyHelper::Stride(element.Properties[0].ListType) == 1) {
+      PlyProperty& property = element.Properties[0];
+      const PropertyLookup& lookup = lk[0];
+      const size_t stride = static_cast<size_t>(lookup.PropStride);
+      if (firstPass || lookup.Skip) {
+        const bool record = firstPass && !lookup.Skip;
+        if (record) property.ListCounts.reserve(rows);
+        int64_t total = 0;
+        for (size_t r = 0; r < rows; ++r) {
+          if (pos >= size) ThrowTruncated(element, r);
+          const size_t count = data[pos];
+          const size_t bytes = count * stride;
+          if (bytes + 1 > size - pos) ThrowTruncated(element, r);
+          pos += 1 + bytes;
+          total += static_cast<int64_t>(bytes);
+          if (record) property.ListCounts.push_back(static_cast<int32_t>(count));
+        }
+        if (record) lookup.Helper->Cursor.TotalSizeBytes += total;
+        continue;
+      }
+      ParsingHelper& helper = *lookup.Helper;
+      const int swap = IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0;
+      const bool growable = helper.Growable;
+      uint8_t* dst = ensureRoom(helper, 0);
+      uint8_t* dstEnd = helper.Data->Buffer.Get().data() + helper.Data->Buffer.SizeBytes();
+      for (size_t r = 0; r < rows; ++r) {
+        if (pos >= size) ThrowTruncated(element, r);
+        const size_t count = data[pos];
+        const size_t bytes = count * stride;
+        if (bytes + 1 > size - pos) ThrowTruncated(element, r);
+        if (bytes > static_cast<size_t>(dstEnd - dst)) {
+          if (!growable) throw PlyError("the buffer of a requested group is too small");
+          helper.Cursor.ByteOffset = dst - helper.Data->Buffer.Get().data();
+          dst = ensureRoom(helper, bytes);
+          dstEnd = helper.Data->Buffer.Get().data() + helper.Data->Buffer.SizeBytes();
+        }
+        const uint8_t* src = data + pos + 1;
+        if (swap == 0 && bytes == 12) {
+          std::memcpy(dst, src, 12);
+        } else {
+          CopyValues(dst, src, bytes, swap);
+        }
+        dst += bytes;
+        pos += 1 + bytes;
+        if ((r + 1) % kNotifyRows == 0) {
+          helper.Cursor.ByteOffset = dst - helper.Data->Buffer.Get().data();
+          NotifyFilled(helper);
+        }
+      }
+      helper.Cursor.ByteOffset = dst - helper.Data->Buffer.Get().data();
+      NotifyFilled(helper);
+      continue;
+    }
+
+    for (size_t i = 0; i < element.Properties.size(); ++i) {
+      if (firstPass && !lk[i].Skip && element.Properties[i].IsList) {
+        element.Properties[i].ListCounts.reserve(rows);
+      }
+    }
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t i = 0; i < element.Properties.size(); ++i) {
+        PlyProperty& property = element.Properties[i];
+        const PropertyLookup& lookup = lk[i];
+        const size_t stride = static_cast<size_t>(lookup.PropStride);
+        size_t bytes = stride;
+        if (property.IsList) {
+          const int64_t count = readCount(property, r);
+          if (count < 0) ThrowNegativeCount(element, property, r, count);
+          bytes = static_cast<size_t>(count) * stride;
+          if (firstPass && !lookup.Skip) property.ListCounts.push_back(static_cast<int32_t>(count));
+        }
+        need(bytes, r);
+        if (!lookup.Skip) {
+          ParsingHelper& helper = *lookup.Helper;
+          if (firstPass) {
+            helper.Cursor.TotalSizeBytes += static_cast<int64_t>(bytes);
+          } else {
+            uint8_t* dst = ensureRoom(helper, bytes);
+            CopyValues(dst, data + pos, bytes,
+                       IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0);
+            helper.Cursor.ByteOffset += static_cast<int64_t>(bytes);
+          }
+        }
+        pos += bytes;
+      }
+      if (!firstPass && (r + 1) % kNotifyRows == 0) {
+        for (const PropertyLookup& lookup : lk) {
+          if (!lookup.Skip) NotifyFilled(*lookup.Helper);
+        }
+      }
+    }
+    if (!firstPass) {
+      for (const PropertyLookup& lookup : lk) {
+        if (!lookup.Skip) NotifyFilled(*lookup.Helper);
+      }
+    }
+  }
+  (void)_scratch;
+  stream.SetPosition(firstPass ? start : pos);
+}
+
+void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
+  const auto lookups = MakePropertyLookupTable();
+  const std::span<const uint8_t> rest = stream.Rest();
+  TokenCursor tokens{reinterpret_cast<const char*>(rest.data()),
+                     reinterpret_cast<const char*>(rest.data() + rest.size())};
+
+  auto ensureRoom = [](ParsingHelper& helper, uint64_t bytes) -> uint8_t* {
+    Buffer& buffer = helper.Data->Buffer;
+    const uint64_t end = static_cast<uint64_t>(helper.Cursor.ByteOffset) + bytes;
+    if (end > buffer.SizeBytes()) {
+      if (!helper.Growable) throw PlyError("the buffer of a requested group is too small");
+      Buffer bigger(static_cast<size_t>(std::max<uint64_t>(end, 2 * buffer.SizeBytes())));
+      if (buffer.SizeBytes() > 0) {
+        std::memcpy(bigger.Get().data(), buffer.Get().data(), buffer.SizeBytes());
+      }
+      buffer = std::move(bigger);
+      helper.Grown = true;
+    }
+    return buffer.Get().data() + helper.Cursor.ByteOffset;
+  };
+
+  for (size_t e = 0; e < _elements.size(); ++e) {
+    PlyElement& element = _elements[e];
+    const std::vector<PropertyLookup>& lk = lookups[e];
+    const size_t rows = RowsOf(element);
+    if (rows == 0 || element.Properties.empty()) continue;
+    bool hasList = false;
+    for (const PlyProperty& property : element.Properties) hasList = hasList || property.IsList;
+
+    if (!firstPass && !hasList) {
+      // Room for the whole element once.
+      for (size_t i = 0; i < lk.size(); ++i) {
+        if (lk[i].Skip) continue;
+        bool seen = false;
+        for (size_t j = 0; j < i; ++j) seen = seen || lk[j].Helper == lk[i].Helper;
+        if (seen) continue;
+        uint64_t rowBytes = 0;
+        for (size_t j = i; j < lk.size(); ++j) {
+          if (lk[j].Helper == lk[i].Helper) rowBytes += static_cast<uint64_t>(lk[j].PropStride);
+        }
+        ensureRoom(*lk[i].Helper, rows * rowBytes);
+      }
+    }
+    if (firstPass) {
+      for (size_t i = 0; i < lk.size(); ++i) {
+        if (!lk[i].Skip && element.Properties[i].IsList)
+          element.Properties[i].ListCounts.reserve(rows);
+      }
+    }
+
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t i = 0; i < element.Properties.size(); ++i) {
+        PlyProperty& property = element.Properties[i];
+        const PropertyLookup& lookup = lk[i];
+        if (property.IsList) {
+          const int32_t count = ParseToken<int32_t>(tokens, element, r, "list count");
+          if (count < 0) ThrowNegativeCount(element, property, r, count);
+          if (lookup.Skip || firstPass) {
+            SkipTokens(tokens, count, element, r);
+            if (!lookup.Skip) {
+              lookup.Helper->Cursor.TotalSizeBytes +=
+                  static_cast<int64_t>(count) * lookup.PropStride;
+              property.ListCounts.push_back(count);
+            }
+            continue;
+          }
+          ParsingHelper& helper = *lookup.Helper;
+          uint8_t* dst = ensureRoom(
+              helper, static_cast<uint64_t>(count) * static_cast<uint64_t>(lookup.PropStride));
+          for (int32_t k = 0; k < count; ++k) {
+            ParseValue(property.PropertyType, tokens, dst, element, r);
+            dst += lookup.PropStride;
+          }
+          helper.Cursor.ByteOffset += static_cast<int64_t>(count) * lookup.PropStride;
+          continue;
+        }
+        if (lookup.Skip || firstPass) {
+          SkipTokens(tokens, 1, element, r);
+          if (!lookup.Skip) lookup.Helper->Cursor.TotalSizeBytes += lookup.PropStride;
+          continue;
+        }
+        ParsingHelper& helper = *lookup.Helper;
+        uint8_t* dst = hasList ? ensureRoom(helper, static_cast<uint64_t>(lookup.PropStride))
+                               : helper.Data->Buffer.Get().data() + helper.Cursor.ByteOffset;
+        ParseValue(property.PropertyType, tokens, dst, element, r);
+        helper.Cursor.ByteOffset += lookup.PropStride;
+      }
+      if (!firstPass && (r + 1) % kNotifyRows == 0) {
+        for (const PropertyLookup& lookup : lk) {
+          if (!lookup.Skip) NotifyFilled(*lookup.Helper);
+        }
+      }
+    }
+    if (!firstPass) {
+      for (const PropertyLookup& lookup : lk) {
+        if (!lookup.Skip) NotifyFilled(*lookup.Helper);
+      }
+    }
+  }
+  if (!firstPass) stream.SetPosition(stream.Size());
+}
+
+}  // namespace Orvanta::Common

@@ -1,0 +1,84 @@
+#pragma once
+// State of one PLY file: the header side (elements, comments) and the data side
+// (registry of requested or written property groups).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import/ply/ply_types.h"
+
+namespace Orvanta::Common {
+
+class MemoryStream;
+
+class PlyFileImpl {
+ public:
+  struct PlyDataCursor {
+    int64_t ByteOffset = 0;      // next byte of the buffer to fill or to take
+    int64_t TotalSizeBytes = 0;  // bytes counted for the group
+  };
+
+  struct ParsingHelper {
+    std::shared_ptr<PlyData> Data;
+    PlyDataCursor Cursor;
+    int32_t ListSizeHint = 0;
+    // Per read: all values of the group have T's size (byte swaps happen while copying);
+    // the buffer came from a hint and may grow; it did grow.
+    bool Uniform = true;
+    bool Growable = false;
+    bool Grown = false;
+  };
+
+  struct PropertyLookup {
+    ParsingHelper* Helper = nullptr;
+    bool Skip = true;
+    int32_t PropStride = 0;
+    int32_t ListStride = 0;
+  };
+
+  bool IsBinary = false;
+  bool IsBigEndian = false;
+
+  // Header side.
+  bool ParseHeader(MemoryStream& stream);
+  void WriteHeader(std::string& output) const;
+  void WriteHeader(std::ostream& output) const;
+  std::vector<PlyElement>& Elements() { return _elements; }
+  std::vector<std::string>& Comments() { return _comments; }
+  std::vector<std::string>& ObjInfo() { return _objInfo; }
+
+  // Data side.
+  std::shared_ptr<PlyData> RequestPropertiesFromElement(
+      const std::string& elementKey, const std::vector<std::string>& propertyKeys,
+      int32_t listSizeHint);
+  void Read(MemoryStream& stream);
+  void AddPropertiesToElement(const std::string& elementKey,
+                              const std::vector<std::string>& propertyKeys, Type type,
+                              int32_t count, std::vector<uint8_t> data, Type listType,
+                              std::vector<int32_t> listCounts);
+  void Write(std::ostream& output, PlyFormat format);
+
+  // Internals, named for reference and for tests.
+  std::vector<std::vector<PropertyLookup>> MakePropertyLookupTable();
+  void ParseDataBinary(MemoryStream& stream, bool firstPass);
+  void ParseDataAscii(MemoryStream& stream, bool firstPass);
+
+ private:
+  void CheckDataFits(const MemoryStream& stream) const;
+  void RegisterKey(uint32_t key, const std::shared_ptr<ParsingHelper>& helper);
+  ParsingHelper* FindHelper(uint32_t key) const;
+  void NotifyFilled(ParsingHelper& helper) const;
+
+  std::vector<PlyElement> _elements;
+  std::vector<std::string> _comments;
+  std::vector<std::string> _objInfo;
+  // Registry in insertion order: key = HashFnv1a(element name + property name).
+  std::vector<std::pair<uint32_t, std::shared_ptr<ParsingHelper>>> _userData;
+  std::array<uint8_t, 64> _scratch{};
+};
+
+}  // namespace Orvanta::Common
