@@ -1,0 +1,281 @@
+#include "engine/bvh.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+namespace Orvanta::Engine {
+
+namespace {
+
+constexpr int kBins = 12;
+constexpr uint32_t kMaxLeaf = 8;
+constexpr float kTraversalCost = 1.0f;
+// Below this depth splits halve the range, so depth stays under kMaxSahDepth + 32 and the
+// traversal stack (one entry per level plus one) fits kStackSize.
+constexpr uint32_t kMaxSahDepth = 64;
+constexpr int kStackSize = 128;
+// Widening of the far slab distance so rounding cannot cull a box the ray touches.
+constexpr float kSlabSlack = 1.0f + 2.0f * (3.0f * std::numeric_limits<float>::epsilon());
+
+struct Aabb {
+  Vec3 min{std::numeric_limits<float>::infinity()};
+  Vec3 max{-std::numeric_limits<float>::infinity()};
+  void Grow(const Vec3& p) {
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
+  void Grow(const Aabb& b) {
+    min = glm::min(min, b.min);
+    max = glm::max(max, b.max);
+  }
+  float Area() const {
+    Vec3 e = max - min;
+    if (e.x < 0) return 0;
+    return 2.0f * (e.x * e.y + e.y * e.z + e.z * e.x);
+  }
+};
+
+Vec3 SafeInverse(const Vec3& d) {
+  Vec3 inv;
+  for (int i = 0; i < 3; ++i) {
+    float c = d[i];
+    if (c == 0.0f) c = 1e-30f;  // keeps slab products finite (no 0 * inf)
+    inv[i] = 1.0f / c;
+  }
+  return inv;
+}
+
+}  // namespace
+
+std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
+                                              std::span<const uint32_t> indices) {
+  if (indices.size() % 3 != 0)
+    throw std::invalid_argument("triangle index count not a multiple of 3");
+  const size_t triCount = indices.size() / 3;
+  if (triCount >= std::numeric_limits<uint32_t>::max())
+    throw std::invalid_argument("too many triangles");
+  for (uint32_t i : indices)
+    if (i >= positions.size()) throw std::invalid_argument("triangle index out of range");
+
+  auto bvh = std::shared_ptr<MeshBvh>(new MeshBvh());
+  std::vector<Aabb> boxes(triCount);
+  std::vector<Vec3> centroids(triCount);
+  for (size_t t = 0; t < triCount; ++t) {
+    const Vec3& a = positions[indices[3 * t]];
+    const Vec3& b = positions[indices[3 * t + 1]];
+    const Vec3& c = positions[indices[3 * t + 2]];
+    boxes[t].Grow(a);
+    boxes[t].Grow(b);
+    boxes[t].Grow(c);
+    centroids[t] = (boxes[t].min + boxes[t].max) * 0.5f;
+  }
+  std::vector<uint32_t> order(triCount);
+  for (size_t t = 0; t < triCount; ++t) order[t] = static_cast<uint32_t>(t);
+
+  auto& nodes = bvh->nodes_;
+  nodes.reserve(triCount > 0 ? 2 * (triCount / 2 + 1) : 1);
+  nodes.push_back(BvhNode{Vec3(0), 0, Vec3(0), static_cast<uint32_t>(triCount)});
+
+  struct Pending {
+    uint32_t node;
+    uint32_t depth;
+  };
+  std::vector<Pending> stack{{0, 0}};
+  while (!stack.empty()) {
+    const auto [ni, depth] = stack.back();
+    stack.pop_back();
+    const uint32_t first = nodes[ni].first, count = nodes[ni].count;
+    Aabb bounds, cbounds;
+    for (uint32_t i = first; i < first + count; ++i) {
+      bounds.Grow(boxes[order[i]]);
+      cbounds.Grow(centroids[order[i]]);
+    }
+    nodes[ni].min = count ? bounds.min : Vec3(0);
+    nodes[ni].max = count ? bounds.max : Vec3(0);
+    if (count <= 2) continue;
+
+    // Binned SAH over all three axes.
+    float bestCost = std::numeric_limits<float>::infinity();
+    int bestAxis = -1, bestSplit = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      float lo = cbounds.min[axis], hi = cbounds.max[axis];
+      if (!(hi > lo)) continue;
+      float scale = kBins / (hi - lo);
+      std::array<Aabb, kBins> binBox;
+      std::array<uint32_t, kBins> binCount{};
+      for (uint32_t i = first; i < first + count; ++i) {
+        uint32_t t = order[i];
+        int b = std::min(kBins - 1, static_cast<int>((centroids[t][axis] - lo) * scale));
+        binBox[b].Grow(boxes[t]);
+        ++binCount[b];
+      }
+      std::array<float, kBins - 1> leftArea{}, rightArea{};
+      std::array<uint32_t, kBins - 1> leftCount{}, rightCount{};
+      Aabb acc;
+      uint32_t n = 0;
+      for (int i = 0; i < kBins - 1; ++i) {
+        acc.Grow(binBox[i]);
+        n += binCount[i];
+        leftArea[i] = acc.Area();
+        leftCount[i] = n;
+      }
+      acc = Aabb{};
+      n = 0;
+      for (int i = kBins - 1; i > 0; --i) {
+        acc.Grow(binBox[i]);
+        n += binCount[i];
+        rightArea[i - 1] = acc.Area();
+        rightCount[i - 1] = n;
+      }
+      for (int i = 0; i < kBins - 1; ++i) {
+        if (leftCount[i] == 0 || rightCount[i] == 0) continue;
+        float cost = leftArea[i] * leftCount[i] + rightArea[i] * rightCount[i];
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestAxis = axis;
+          bestSplit = i;
+        }
+      }
+    }
+    float parentArea = bounds.Area();
+    float splitCost = bestAxis < 0 || parentArea <= 0 ? std::numeric_limits<float>::infinity()
+                                                      : kTraversalCost + bestCost / parentArea;
+    uint32_t mid;
+    if (depth >= kMaxSahDepth) {
+      // Deep, lopsided trees only come from odd inputs; halving bounds the traversal stack.
+      bestAxis = -1;
+    }
+    if (bestAxis >= 0 && (splitCost < static_cast<float>(count) || count > kMaxLeaf)) {
+      float lo = cbounds.min[bestAxis];
+      float scale = kBins / (cbounds.max[bestAxis] - lo);
+      auto it =
+          std::partition(order.begin() + first, order.begin() + first + count, [&](uint32_t t) {
+            int b = std::min(kBins - 1, static_cast<int>((centroids[t][bestAxis] - lo) * scale));
+            return b <= bestSplit;
+          });
+      mid = static_cast<uint32_t>(it - order.begin());
+    } else if (count > kMaxLeaf || depth >= kMaxSahDepth) {
+      // All centroids coincide (or SAH found nothing): split by position in the list.
+      mid = first + count / 2;
+    } else {
+      continue;
+    }
+    if (mid == first || mid == first + count) mid = first + count / 2;
+    uint32_t left = static_cast<uint32_t>(nodes.size());
+    nodes.push_back(BvhNode{Vec3(0), first, Vec3(0), mid - first});
+    nodes.push_back(BvhNode{Vec3(0), mid, Vec3(0), first + count - mid});
+    nodes[ni].first = left;
+    nodes[ni].count = 0;
+    stack.push_back({left + 1, depth + 1});
+    stack.push_back({left, depth + 1});
+  }
+
+  bvh->triangles_.resize(triCount);
+  bvh->ids_ = std::move(order);
+  for (size_t s = 0; s < triCount; ++s) {
+    uint32_t t = bvh->ids_[s];
+    const Vec3& a = positions[indices[3 * t]];
+    bvh->triangles_[s] =
+        Tri{a, positions[indices[3 * t + 1]] - a, positions[indices[3 * t + 2]] - a};
+  }
+  return bvh;
+}
+
+Bounds MeshBvh::GetBounds() const {
+  if (nodes_.empty() || triangles_.empty()) return {};
+  return Bounds::FromMinMax(nodes_[0].min, nodes_[0].max);
+}
+
+std::optional<TriangleHit> MeshBvh::Raycast(const Vec3& origin, const Vec3& direction,
+                                            float maxDistance) const {
+  if (triangles_.empty()) return std::nullopt;
+  const Vec3 inv = SafeInverse(direction);
+  float best = maxDistance;
+  uint32_t bestSlot = std::numeric_limits<uint32_t>::max();
+  uint32_t bestId = std::numeric_limits<uint32_t>::max();
+  float bestU = 0, bestV = 0;
+
+  auto enter = [&](const BvhNode& n, float& tnear) {
+    Vec3 t0 = (n.min - origin) * inv;
+    Vec3 t1 = (n.max - origin) * inv;
+    Vec3 lo = glm::min(t0, t1), hi = glm::max(t0, t1);
+    tnear = std::max(std::max(lo.x, lo.y), std::max(lo.z, 0.0f));
+    float tfar = std::min(std::min(hi.x, hi.y), hi.z) * kSlabSlack;
+    return tnear <= tfar && tnear <= best;
+  };
+
+  uint32_t stack[kStackSize];
+  int top = 0;
+  float tn;
+  if (!enter(nodes_[0], tn)) return std::nullopt;
+  stack[top++] = 0;
+  while (top > 0) {
+    const BvhNode& n = nodes_[stack[--top]];
+    if (n.count > 0) {
+      for (uint32_t s = n.first; s < n.first + n.count; ++s) {
+        const Tri& tri = triangles_[s];
+        float t, u, v;
+        if (IntersectTriangle(origin, direction, tri.v0, tri.e1, tri.e2, best, t, u, v)) {
+          uint32_t id = ids_[s];
+          if (t < best || id < bestId) {
+            best = t;
+            bestSlot = s;
+            bestId = id;
+            bestU = u;
+            bestV = v;
+          }
+        }
+      }
+      continue;
+    }
+    float tl, tr;
+    bool hl = enter(nodes_[n.first], tl);
+    bool hr = enter(nodes_[n.first + 1], tr);
+    if (hl && hr) {
+      // Far child first on the stack so the near one is searched first.
+      if (tl <= tr) {
+        stack[top++] = n.first + 1;
+        stack[top++] = n.first;
+      } else {
+        stack[top++] = n.first;
+        stack[top++] = n.first + 1;
+      }
+    } else if (hl) {
+      stack[top++] = n.first;
+    } else if (hr) {
+      stack[top++] = n.first + 1;
+    }
+  }
+  if (bestSlot == std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  const Tri& tri = triangles_[bestSlot];
+  TriangleHit hit;
+  hit.distance = best;
+  hit.triangle = bestId;
+  hit.u = bestU;
+  hit.v = bestV;
+  hit.normal = NormalizeOrZero(glm::cross(tri.e1, tri.e2), 0.0f);
+  return hit;
+}
+
+std::optional<TriangleHit> RaycastTrianglesBruteForce(std::span<const Vec3> positions,
+                                                      std::span<const uint32_t> indices,
+                                                      const Vec3& origin, const Vec3& direction,
+                                                      float maxDistance) {
+  std::optional<TriangleHit> result;
+  float best = maxDistance;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const Vec3& a = positions[indices[t]];
+    Vec3 e1 = positions[indices[t + 1]] - a, e2 = positions[indices[t + 2]] - a;
+    float d, u, v;
+    if (IntersectTriangle(origin, direction, a, e1, e2, best, d, u, v) && (!result || d < best)) {
+      best = d;
+      result = TriangleHit{d, static_cast<uint32_t>(t / 3), u, v,
+                           NormalizeOrZero(glm::cross(e1, e2), 0.0f)};
+    }
+  }
+  return result;
+}
+
+}  // namespace Orvanta::Engine

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene.h"
+#include "manual_scheduler.h"
+
+namespace Orvanta::Engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Records its lifecycle calls; optional hooks run inside them.
+class Probe : public Component {
+ public:
+  Probe(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
+  std::function<void()> onStart, onUpdate, onDestroy;
+  int updates = 0;
+
+ protected:
+  void OnCreate() override { Add("create"); }
+  void OnEnable() override { Add("enable"); }
+  void OnStart() override {
+    Add("start");
+    if (onStart) onStart();
+  }
+  void OnUpdate(double) override {
+    ++updates;
+    Add("update");
+    if (onUpdate) onUpdate();
+  }
+  void OnLateUpdate(double) override { Add("late"); }
+  void OnDisable() override { Add("disable"); }
+  void OnDestroy() override {
+    Add("destroy");
+    if (onDestroy) onDestroy();
+  }
+
+ private:
+  void Add(const char* what) { log_->push_back(name_ + ":" + what); }
+  Log* log_;
+  std::string name_;
+};
+
+class LifecycleTest : public testing::Test {
+ protected:
+  Log log;  // outlives the scene, whose teardown still logs
+  Testing::ManualScheduler scheduler;
+  Scene scene{&scheduler};
+};
+
+TEST_F(LifecycleTest, CreatedStartedUpdatedDestroyedInOrder) {
+  Node* n = scene.CreateNode("n");
+  auto* a = n->AddComponent<Probe>(&log, "a");
+  EXPECT_EQ((Log{"a:create", "a:enable"}), log);
+  EXPECT_FALSE(a->IsStarted());
+  log.clear();
+  scheduler.Frame();
+  EXPECT_EQ((Log{"a:start", "a:update", "a:late"}), log);
+  log.clear();
+  scheduler.Frame();
+  EXPECT_EQ((Log{"a:update", "a:late"}), log);
+  log.clear();
+  n->Destroy();  // outside a frame: at once
+  EXPECT_EQ((Log{"a:disable", "a:destroy"}), log);
+  EXPECT_TRUE(scene.Roots().empty());
+  log.clear();
+  scheduler.Frame();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LifecycleTest, InactiveComponentsStartWhenActivated) {
+  Node* group = scene.CreateNode("ModelGroup");
+  group->SetActive(false);
+  Node* child = group->CreateChild("tissue");
+  auto* p = child->AddComponent<Probe>(&log, "p");
+  EXPECT_EQ((Log{"p:create"}), log);  // created at once, enabled later
+  scheduler.Frame();
+  EXPECT_EQ(0, p->updates);
+  log.clear();
+  group->SetActive(true);
+  EXPECT_EQ((Log{"p:enable"}), log);
+  scheduler.Frame();
+  EXPECT_EQ((Log{"p:enable", "p:start", "p:update", "p:late"}), log);
+  log.clear();
+  p->SetEnabled(false);
+  scheduler.Frame();
+  EXPECT_EQ((Log{"p:disable"}), log);
+  log.clear();
+  p->SetEnabled(true);
+  child->SetActive(false);
+  child->SetActive(true);
+  scheduler.Frame();
+  // Started once only.
+  EXPECT_EQ((Log{"p:enable", "p:disable", "p:enable", "p:update", "p:late"}), log);
+}
+
+TEST_F(LifecycleTest, CreationDuringUpdateStartsNextFrame) {
+  Node* n = scene.CreateNode("n");
+  auto* a = n->AddComponent<Probe>(&log, "a");
+  Probe* b = nullptr;
+  a->onUpdate = [&] {
+    if (!b) b = n->CreateChild("child")->AddComponent<Probe>(&log, "b");
+  };
+  scheduler.Frame();
+  EXPECT_EQ((Log{"a:create", "a:enable", "a:start", "a:update", "b:create", "b:enable", "a:late"}),
+            log);
+  log.clear();
+  scheduler.Frame();
+  EXPECT_EQ((Log{"b:start", "a:update", "b:update", "a:late", "b:late"}), log);
+}
+
+TEST_F(LifecycleTest, DestructionDuringUpdateIsDeferredToTheFrameEnd) {
+  Node* n = scene.CreateNode("n");
+  Node* child = n->CreateChild("child");
+  auto* a = n->AddComponent<Probe>(&log, "a");
+  auto* b = child->AddComponent<Probe>(&log, "b");
+  auto* c = scene.CreateNode("other")->AddComponent<Probe>(&log, "c");
+  scheduler.Frame();
+  log.clear();
+  bool checked = false;
+  a->onUpdate = [&] {
+    n->Destroy();  // itself, its child, their components
+    EXPECT_TRUE(n->IsDestroyed());
+    EXPECT_TRUE(child->IsDestroyed());
+    EXPECT_FALSE(n->ActiveInHierarchy());
+    EXPECT_EQ(nullptr, scene.Find("n"));
+    checked = true;
+  };
+  scheduler.Frame();
+  ASSERT_TRUE(checked);
+  // b is not updated once its node is destroyed; c still is; release after late update.
+  EXPECT_EQ(
+      (Log{"a:update", "c:update", "c:late", "a:disable", "b:disable", "a:destroy", "b:destroy"}),
+      log);
+  EXPECT_EQ(1u, scene.Roots().size());
+  (void)b;
+  (void)c;
+}
+
+TEST_F(LifecycleTest, DestroyFromDestroyAndComponentDestroy) {
+  Node* x = scene.CreateNode("x");
+  Node* y = scene.CreateNode("y");
+  auto* a = x->AddComponent<Probe>(&log, "a");
+  auto* b = y->AddComponent<Probe>(&log, "b");
+  auto* c = y->AddComponent<Probe>(&log, "c");
+  a->onDestroy = [&] { y->Destroy(); };  // a tool's teardown destroying its container
+  scheduler.Frame();
+  log.clear();
+  c->Destroy();
+  EXPECT_EQ((Log{"c:disable", "c:destroy"}), log);
+  EXPECT_EQ(1u, y->Components().size());
+  log.clear();
+  x->Destroy();
+  EXPECT_EQ((Log{"a:disable", "a:destroy", "b:disable", "b:destroy"}), log);
+  EXPECT_TRUE(scene.Roots().empty());
+  (void)b;
+}
+
+TEST_F(LifecycleTest, DestroyedNodesAreReported) {
+  Node* n = scene.CreateNode("n");
+  n->CreateChild("c");
+  std::vector<std::string> gone;
+  auto sub = scene.OnNodeDestroyed.Connect([&](Node& node) { gone.push_back(node.Name()); });
+  n->Destroy();
+  EXPECT_EQ((std::vector<std::string>{"n", "c"}), gone);
+  sub.Unsubscribe();
+}
+
+TEST_F(LifecycleTest, SceneFollowsTheSchedulerAndStopsWithIt) {
+  Probe* p = scene.CreateNode("n")->AddComponent<Probe>(&log, "p");
+  EXPECT_EQ(1u, scheduler.FrameSubscribers());
+  scheduler.Frame(0.5);
+  scheduler.Frame(0.25);
+  EXPECT_EQ(2u, scene.FrameCount());
+  EXPECT_NEAR(0.75, scene.Time(), 1e-9);
+  EXPECT_NEAR(0.25, scene.DeltaTime(), 1e-9);
+  EXPECT_EQ(2, p->updates);
+  {
+    Testing::ManualScheduler other;
+    { Scene temporary(&other); }
+    EXPECT_EQ(0u, other.FrameSubscribers());
+  }
+}
+
+TEST_F(LifecycleTest, AFailingComponentDoesNotStopTheFrame) {
+  auto* a = scene.CreateNode("a")->AddComponent<Probe>(&log, "a");
+  auto* b = scene.CreateNode("b")->AddComponent<Probe>(&log, "b");
+  a->onUpdate = [] { throw std::runtime_error("boom"); };
+  scheduler.Frame();
+  scheduler.Frame();
+  EXPECT_EQ(2, b->updates);
+  // Destruction still works afterwards (the frame ended cleanly).
+  a->GetNode().Destroy();
+  EXPECT_EQ(1u, scene.Roots().size());
+}
+
+TEST_F(LifecycleTest, GetComponentsInChildrenSkipsInactiveUnlessAsked) {
+  Node* root = scene.CreateNode("root");
+  Node* on = root->CreateChild("on");
+  Node* off = root->CreateChild("off");
+  off->SetActive(false);
+  auto* p1 = on->AddComponent<Probe>(&log, "1");
+  auto* p2 = off->AddComponent<Probe>(&log, "2");
+  p1->SetEnabled(false);  // disabled components are still found
+  EXPECT_EQ((std::vector<Probe*>{p1}), root->GetComponentsInChildren<Probe>());
+  EXPECT_EQ((std::vector<Probe*>{p1, p2}), root->GetComponentsInChildren<Probe>(true));
+  EXPECT_EQ(p2, off->GetComponentInParent<Probe>());
+  EXPECT_EQ(nullptr, root->GetComponent<Probe>());
+  EXPECT_EQ((std::vector<Probe*>{p1}), scene.FindComponents<Probe>());
+}
+
+}  // namespace
+}  // namespace Orvanta::Engine
