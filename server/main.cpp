@@ -1,0 +1,91 @@
+// orvanta-server --demo --data DIR --listen 127.0.0.1:PORT [--http]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server/study_server.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnSignal(int) {
+  stopRequested = 1;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: orvanta-server [--listen ADDR:PORT] [--data DIR] [--demo] [--http]\n"
+               "  --listen ADDR:PORT  address to serve on (default 127.0.0.1:8443; port 0 picks a\n"
+               "                      free one)\n"
+               "  --data DIR          data directory (default ./orvanta-data)\n"
+               "  --demo              seed demo accounts and studies on first start\n"
+               "  --demo-password PW  password of the demo accounts (default demo1234)\n"
+               "  --demo-small        leave out the large performance study\n"
+               "  --http              plain HTTP, for debugging, loopback addresses only\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace Orvanta::Server;
+  ServerSettings settings;
+  settings.dataDir = "orvanta-data";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--listen") {
+      const std::string address = value();
+      const size_t colon = address.rfind(':');
+      if (colon == std::string::npos) {
+        Usage();
+        return 2;
+      }
+      std::string host = address.substr(0, colon);
+      if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+      settings.host = host;
+      try {
+        settings.port = std::stoi(address.substr(colon + 1));
+      } catch (const std::exception&) {
+        Usage();
+        return 2;
+      }
+    } else if (arg == "--data") {
+      settings.dataDir = value();
+    } else if (arg == "--http") {
+      settings.tls = false;
+    } else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  try {
+    StudyServer server(settings);
+    server.Start();
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("orvanta-server listening on %s\n", server.BaseUrl().c_str());
+    if (!server.CaCertificate().empty())
+      std::printf("CA certificate: %s\n", server.CaCertificate().c_str());
+    std::fflush(stdout);
+    while (!stopRequested) ::pause();
+    server.Stop();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvanta-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
