@@ -1,0 +1,80 @@
+#pragma once
+// Verification codes sent by text message: six random digits, valid for 10 minutes,
+// good for one use, dead after 5 wrong tries; at most one message per 60 s and five per
+// hour for a phone. Codes are kept in memory only, as keyed digests; delivery goes to a
+// pluggable sink and never into an answer.
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "server/clock.h"
+
+namespace Orvanta::Server {
+
+class SmsSink {
+ public:
+  virtual ~SmsSink() = default;
+  virtual void Deliver(const std::string& phone, const std::string& code, int validMinutes) = 0;
+};
+
+// The demo's text-message gateway: the service console and `sms-outbox.log` in the data
+// directory.
+class OutboxSmsSink final : public SmsSink {
+ public:
+  OutboxSmsSink(std::filesystem::path outbox, const Clock& clock);
+  void Deliver(const std::string& phone, const std::string& code, int validMinutes) override;
+
+ private:
+  std::filesystem::path outbox_;
+  const Clock& clock_;
+  std::mutex mutex_;
+};
+
+struct SmsPolicy {
+  std::chrono::seconds validity{600};
+  int maxWrongTries = 5;
+  std::chrono::seconds minInterval{60};
+  int perHour = 5;
+};
+
+class SmsService {
+ public:
+  enum class SendResult { Sent, TooSoon, HourlyLimit };
+  enum class CheckResult { Ok, Wrong, NoCode };
+
+  SmsService(const Clock& clock, SmsSink& sink, SmsPolicy policy = {});
+
+  // Makes a new code for the phone (replacing an older one) and hands it to the sink.
+  SendResult Send(const std::string& phone);
+  // Compares the MD5 text of a code (as the client sends it) with the live code. A
+  // wrong try counts against the code; `consume` ends a right code.
+  CheckResult Check(const std::string& phone, std::string_view codeDigest, bool consume);
+
+  int ValidMinutes() const;
+
+ private:
+  struct Entry {
+    std::string keyedDigest;  // empty: no live code
+    TimePoint expires{};
+    int wrongTries = 0;
+    std::deque<TimePoint> sends;
+  };
+  std::string Keyed(std::string_view codeDigest) const;
+  void Prune(TimePoint now);
+
+  const Clock& clock_;
+  SmsSink& sink_;
+  SmsPolicy policy_;
+  unsigned char key_[32];
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+};
+
+// MD5 of the UTF-8 bytes as 32 lowercase hex digits (the contract's digest form).
+std::string Md5Hex(std::string_view text);
+
+}  // namespace Orvanta::Server
