@@ -1,0 +1,107 @@
+// The user's profile and password, feedback, departments and the privacy policy.
+#include "net/records/model_info.h"
+#include "server/api/input.h"
+#include "server/api/routes.h"
+#include "server/storage/user_store.h"
+#include "server/time_util.h"
+
+namespace Orvanta::Server {
+namespace {
+
+// Profile edits ({phone, name, Email, CompanyName, CompanyAddress}) and password
+// changes ({phone, Pwd}) share this address. A password change ends every other
+// session of the account; the session that made it goes on.
+Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
+  const std::string& userId = api.Actor();
+  const auto user =
+      ctx.database.Read([&](SQLite::Database& db) { return UserStore::ById(db, userId); });
+  if (!user) ThrowNotFound();
+  if (const auto phone = api.StringMember("phone"); phone && *phone != user->info.phone)
+    ThrowNotFound();
+  const Json::Value* pwd = api.Member("Pwd");
+  if (pwd != nullptr && !pwd->is_null()) {
+    const std::string digest = Input::Digest(api.StringMember("Pwd"));
+    const std::string hash = ctx.hasher.Hash(digest);
+    ctx.database.Write([&](SQLite::Database& db) {
+      UserStore::SetPasswordHash(db, userId, hash);
+      ctx.tokens.RevokeAll(db, userId, api.Token());
+    });
+    return Ok();
+  }
+  auto field = [&](std::string_view name) -> std::optional<std::string> {
+    const auto value = api.StringMember(name);
+    if (value) return Input::Text(value, 100, false);
+    return std::nullopt;
+  };
+  const auto name = field("name");
+  const auto email = field("Email");
+  const auto company = field("CompanyName");
+  const auto address = field("CompanyAddress");
+  ctx.database.Write([&](SQLite::Database& db) {
+    UserStore::UpdateProfile(db, userId, name, email, company, address);
+  });
+  return Ok();
+}
+
+Reply Feedback(ServerContext& ctx, ApiRequest& api) {
+  api.RequireSelf(api.StringMember("userId"));
+  const std::string reason = Input::Text(api.StringMember("Reason"), 4000, true);
+  ctx.database.Write([&](SQLite::Database& db) {
+    SQLite::Statement q(db, "INSERT INTO feedback(userId, reason, createTime) VALUES(?, ?, ?)");
+    q.bind(1, api.Actor());
+    q.bind(2, reason);
+    q.bind(3, LocalDateTime(ctx.clock->Now()).ToString());
+    q.exec();
+  });
+  return Ok();
+}
+
+Reply Departments(ServerContext& ctx, ApiRequest&) {
+  std::vector<DOs::DepartmentInfo> list = ctx.database.Read([](SQLite::Database& db) {
+    std::vector<DOs::DepartmentInfo> out;
+    SQLite::Statement q(db, "SELECT id, name, type FROM departments ORDER BY position, id");
+    while (q.executeStep()) {
+      DOs::DepartmentInfo d;
+      d.id = q.getColumn(0).getString();
+      d.name = q.getColumn(1).getString();
+      d.type = q.getColumn(2).getString();
+      out.push_back(std::move(d));
+    }
+    return out;
+  });
+  return Ok(ToData(list));
+}
+
+Reply Policy(ServerContext& ctx, ApiRequest&) {
+  Json::Value data = Json::Value::object();
+  data["version"] = ctx.settings.policyVersion;
+  data["url"] =
+      ctx.settings.policyUrl.empty() ? ctx.baseUrl + "privacy.html" : ctx.settings.policyUrl;
+  return Ok(data);
+}
+
+Reply PolicyPage(ServerContext& ctx, ApiRequest&) {
+  Reply reply;
+  reply.contentType = "text/html; charset=utf-8";
+  reply.body =
+      "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>隐私政策</title></head><body><h1>隐私政策</h1><p>版本 " +
+      ctx.settings.policyVersion +
+      "</p><p>本演示服务仅在本机保存账号、检查数据和您的编辑。密码以不可逆的方式保存，"
+      "登录凭证会在退出登录或修改密码后失效。注销账号将删除您的全部数据。</p></body></html>";
+  return reply;
+}
+
+}  // namespace
+
+void AddAccountRoutes(RouteTable& t, ServerContext& ctx) {
+  auto bind = [&ctx](HandlerFn fn) { return Bind(ctx, fn); };
+  t.Add({Method::Post, "/api/ARUser/update", Access::User, bind(UpdateUser)});
+  t.Add({Method::Post, "/api/ARUserSuggest", Access::User, bind(Feedback)});
+  t.Add({Method::Get, "/api/Department", Access::User, bind(Departments)});
+  t.Add({Method::Get, "/api/PrivacyPolicy", Access::Public, bind(Policy)});
+  t.Add({Method::Get, "/privacy.html", Access::Public, bind(PolicyPage), true});
+}
+
+}  // namespace Orvanta::Server
