@@ -1,0 +1,278 @@
+#include "platform/qt/qt_http_client.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QStringList>
+#include <QUrl>
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "core/log/log.h"
+#include "platform/qt/qt_strings.h"
+#include "platform/url_policy.h"
+
+namespace Orvanta::Platform {
+namespace {
+
+struct Call {
+  QPointer<QNetworkReply> reply;
+  HttpHandlers handlers;
+  bool over = false;           // delivered or cancelled: no handler runs any more
+  bool replyFinished = false;  // the reply is done; its result may still be on its way
+  std::string refusal;         // set when a redirect broke the rules
+  QStringList sslErrors;
+  QUrl currentUrl;  // where the request goes now; reply->url() may already be the target
+};
+
+// Empty when `url` may be requested; otherwise why not.
+std::string CheckUrl(const QUrl& url) {
+  if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+    return "invalid URL";
+  }
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return {};
+  if (scheme == QLatin1String("http")) {
+    if (IsLoopbackHost(ToStdString(url.host()))) return {};
+    return "plain http is allowed only for loopback hosts, not \"" + ToStdString(url.host()) +
+           "\"; use https";
+  }
+  return "unsupported URL scheme \"" + ToStdString(url.scheme()) + "\"";
+}
+
+bool IsHeaderNameChar(unsigned char c) {
+  static const std::string_view kSpecials = "!#$%&'*+-.^_`|~";
+  return std::isalnum(c) || kSpecials.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Names must be tokens and values must not break the header block.
+std::string CheckHeaders(const HttpHeaders& headers) {
+  for (const auto& [name, value] : headers) {
+    if (name.empty()) return "empty header name";
+    for (char c : name) {
+      if (!IsHeaderNameChar(static_cast<unsigned char>(c))) return "invalid header name";
+    }
+    for (char c : value) {
+      if (c == '\r' || c == '\n' || c == '\0') return "invalid value of header " + name;
+    }
+  }
+  return {};
+}
+
+// QNetworkReply reports 4xx and 5xx statuses as errors; for us they are responses.
+bool IsStatusError(QNetworkReply::NetworkError error) {
+  const int code = static_cast<int>(error);
+  return (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError ||
+         (code >= 401 && code <= 499);
+}
+
+}  // namespace
+
+struct QtHttpClient::Impl {
+  QObject context;  // receiver of queued deliveries
+  QNetworkAccessManager nam;
+  QSslConfiguration ssl;
+  int maxRedirects = 5;
+  std::string setupError;
+  std::set<std::shared_ptr<Call>> calls;  // in flight
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+  ~Impl() {
+    // Requests still running end silently with the client.
+    for (const auto& call : calls) {
+      call->over = true;
+      call->handlers = {};
+      if (call->reply && !call->replyFinished) call->reply->abort();
+    }
+  }
+
+  // Completions go through the event loop: never inside Send, and never inside the
+  // reply's own signal, so a handler may even destroy the client.
+  void Deliver(const std::shared_ptr<Call>& call, HttpResult result) {
+    QMetaObject::invokeMethod(
+        &context,
+        [this, call, result = std::move(result)]() mutable {
+          if (call->over) return;
+          call->over = true;
+          calls.erase(call);
+          auto complete = std::move(call->handlers.complete);
+          call->handlers = {};
+          if (complete) complete(std::move(result));
+        },
+        Qt::QueuedConnection);
+  }
+
+  void Finish(const std::shared_ptr<Call>& call) {
+    if (call->over || call->replyFinished) return;
+    call->replyFinished = true;
+    QNetworkReply* reply = call->reply;
+    HttpResult result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.response.status = status.isValid() ? status.toInt() : 0;
+    result.response.reason =
+        ToStdString(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+      result.response.headers.push_back({ToStdString(name), ToStdString(value)});
+    }
+    result.response.body = ToStdString(reply->readAll());
+
+    const auto error = reply->error();
+    if (!call->refusal.empty()) {
+      result.error = {HttpErrorKind::Refused, call->refusal};
+    } else if (error == QNetworkReply::NoError) {
+      result.error = {};
+    } else if (error == QNetworkReply::SslHandshakeFailedError) {
+      std::string message = ToStdString(reply->errorString());
+      if (!call->sslErrors.isEmpty()) {
+        message += " (" + ToStdString(call->sslErrors.join(QStringLiteral("; "))) + ")";
+      }
+      result.error = {HttpErrorKind::Tls, std::move(message)};
+    } else if (error == QNetworkReply::OperationCanceledError) {
+      result.error = {HttpErrorKind::Cancelled, ToStdString(reply->errorString())};
+    } else if (result.response.status > 0 && IsStatusError(error)) {
+      result.error = {};
+    } else {
+      result.error = {HttpErrorKind::Transport, ToStdString(reply->errorString())};
+    }
+    reply->deleteLater();
+    Deliver(call, std::move(result));
+  }
+
+  void OnRedirect(const std::shared_ptr<Call>& call, const QUrl& location) {
+    if (call->over || call->replyFinished || !call->reply) return;
+    QNetworkReply* reply = call->reply;
+    const QUrl from = call->currentUrl;
+    const QUrl target = from.resolved(location);
+    std::string refusal;
+    if (target.scheme().compare(from.scheme(), Qt::CaseInsensitive) != 0) {
+      refusal = "redirect to another scheme refused: " + ToStdString(from.scheme()) + " to " +
+                ToStdString(target.scheme());
+    } else if (std::string why = CheckUrl(target); !why.empty()) {
+      refusal = "redirect refused: " + why;
+    }
+    if (refusal.empty()) {
+      call->currentUrl = target;
+      emit reply->redirectAllowed();
+      return;
+    }
+    call->refusal = std::move(refusal);
+    reply->abort();  // finishes the reply, which reports the refusal
+  }
+};
+
+QtHttpClient::QtHttpClient(Settings settings) : impl_(std::make_unique<Impl>()) {
+  impl_->maxRedirects = settings.maxRedirects;
+  impl_->ssl = QSslConfiguration::defaultConfiguration();
+  impl_->ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  impl_->ssl.setProtocol(QSsl::TlsV1_2OrLater);
+  QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+  if (!settings.extraCaCertificateFile.empty()) {
+    QFile file(ToQString(settings.extraCaCertificateFile));
+    QList<QSslCertificate> extra;
+    if (file.open(QIODevice::ReadOnly))
+      extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (extra.isEmpty()) {
+      impl_->setupError =
+          "no CA certificate could be read from \"" + settings.extraCaCertificateFile + "\"";
+      Log::Error("HttpClient: " + impl_->setupError);
+    }
+    cas += extra;
+  }
+  impl_->ssl.setCaCertificates(cas);
+}
+
+QtHttpClient::~QtHttpClient() = default;
+
+const std::string& QtHttpClient::SetupError() const {
+  return impl_->setupError;
+}
+
+QList<QSslCertificate> QtHttpClient::TrustedCaCertificates() const {
+  return impl_->ssl.caCertificates();
+}
+
+Rx::Subscription QtHttpClient::Send(HttpRequest request, HttpHandlers handlers) {
+  Impl* impl = impl_.get();
+  auto call = std::make_shared<Call>();
+  call->handlers = std::move(handlers);
+  impl->calls.insert(call);
+
+  const QUrl url(ToQString(request.url), QUrl::StrictMode);
+  std::string refusal = CheckUrl(url);
+  if (refusal.empty()) refusal = CheckHeaders(request.headers);
+
+  std::weak_ptr<int> alive = impl->alive;
+  Rx::Subscription subscription([impl, alive, call] {
+    if (call->over) return;
+    call->over = true;
+    call->handlers = {};
+    if (alive.expired()) return;
+    impl->calls.erase(call);
+    if (QNetworkReply* reply = call->reply; reply && !call->replyFinished) {
+      call->replyFinished = true;
+      reply->abort();
+      reply->deleteLater();
+    }
+  });
+
+  if (!refusal.empty()) {
+    HttpResult result;
+    result.error = {HttpErrorKind::Refused, std::move(refusal)};
+    impl->Deliver(call, std::move(result));
+    return subscription;
+  }
+
+  call->currentUrl = url;
+  QNetworkRequest req(url);
+  req.setSslConfiguration(impl->ssl);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   QNetworkRequest::UserVerifiedRedirectPolicy);
+  req.setMaximumRedirectsAllowed(impl->maxRedirects);
+  for (const auto& [name, value] : request.headers) {
+    req.setRawHeader(ToByteArray(name), ToByteArray(value));
+  }
+
+  QNetworkReply* reply = nullptr;
+  switch (request.method) {
+    case HttpMethod::Get:
+      reply = impl->nam.get(req);
+      break;
+    case HttpMethod::Post:
+      reply = impl->nam.post(req, ToByteArray(request.body));
+      break;
+    case HttpMethod::Delete:
+      reply = request.body.empty()
+                  ? impl->nam.deleteResource(req)
+                  : impl->nam.sendCustomRequest(req, "DELETE", ToByteArray(request.body));
+      break;
+  }
+  call->reply = reply;
+
+  QObject::connect(reply, &QNetworkReply::sslErrors, reply, [call](const QList<QSslError>& errors) {
+    // Never ignored: the handshake fails and the reply reports it.
+    for (const auto& e : errors) call->sslErrors << e.errorString();
+  });
+  QObject::connect(reply, &QNetworkReply::redirected, reply,
+                   [impl, call](const QUrl& target) { impl->OnRedirect(call, target); });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [call](qint64 done, qint64 total) {
+                     if (call->over || !call->handlers.download) return;
+                     const HttpProgress progress = call->handlers.download;
+                     progress(done, total);
+                   });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [call](qint64 done, qint64 total) {
+    if (call->over || !call->handlers.upload) return;
+    const HttpProgress progress = call->handlers.upload;
+    progress(done, total);
+  });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [impl, call] { impl->Finish(call); });
+  return subscription;
+}
+
+}  // namespace Orvanta::Platform

@@ -1,0 +1,35 @@
+#pragma once
+// Metrics of the primary screen. The desktop has no insets: the safe area is zero.
+#include <QMetaObject>
+#include <QObject>
+#include <memory>
+#include <vector>
+
+#include "platform/callback_list.h"
+#include "platform/screen.h"
+
+class QScreen;
+
+namespace Orvanta::Platform {
+
+class QtScreen final : public Screen {
+ public:
+  QtScreen();
+  ~QtScreen() override;
+
+  ScreenMetrics Metrics() const override;
+  Rx::Subscription OnChanged(std::function<void(const ScreenMetrics&)> handler) override;
+
+  static ScreenMetrics MetricsOf(const QScreen* screen);
+
+ private:
+  void Watch(QScreen* screen);
+  void Notify();
+
+  QObject context_;
+  std::vector<QMetaObject::Connection> screenConnections_;
+  ScreenMetrics last_;
+  CallbackList<const ScreenMetrics&> changed_;
+};
+
+}  // namespace Orvanta::Platform
