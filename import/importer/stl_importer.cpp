@@ -1,0 +1,40 @@
+#include "import/importer/stl_importer.h"
+
+#include <algorithm>
+
+#include "import/import_error.h"
+#include "import/stl/importer.h"
+
+namespace Orvanta::Common {
+
+ImportMeshResult StlImporter::Import() {
+  CheckConfigCommonPartAndThrow();
+  if (_config.MeshFileType != FileType::STL) throw ImportError("_config.MeshFileType is not STL");
+
+  std::vector<Stl::STLResult> meshes =
+      Stl::Importer::Import(*_config.InputStream, true, Stl::IndexFormat::UInt32);
+  if (meshes.empty()) throw ImportError("The stl file is error");
+  if (meshes.size() > 1) {
+    throw ImportError("Stl has too many faces, not not support to separate the meshes");
+  }
+  Stl::STLResult& mesh = meshes.front();
+  const PointConversion positions(_config.Converter, true);
+  const PointConversion directions(_config.Converter, false);
+  positions.InPlace(reinterpret_cast<float*>(mesh.vertices.data()), mesh.vertices.size());
+  directions.InPlace(reinterpret_cast<float*>(mesh.normals.data()), mesh.normals.size());
+  if (_config.Converter.NeedFlipWindingOrder) {
+    std::reverse(mesh.triangles.begin(), mesh.triangles.end());
+  }
+
+  ImportMeshResult result;
+  result.MeshName = _config.MeshName;
+  result.MeshVertices = std::move(mesh.vertices);
+  result.MeshNormals = std::move(mesh.normals);
+  result.MeshTriangles = std::move(mesh.triangles);
+  result.ObjectType = ObjectType::TRIMESH;
+  result.TissueType = -1;
+  result.ObjectVolume = 0;
+  return result;
+}
+
+}  // namespace Orvanta::Common

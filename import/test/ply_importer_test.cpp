@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "import/import_error.h"
+#include "import/importer/importer_factory.h"
+#include "import/importer/ply_importer.h"
+#include "import/importer/tissue_ply_writer.h"
+#include "import/test/import_fixture.h"
+#include "import/test/ply_fixture.h"
+
+namespace Orvanta::Common {
+namespace {
+
+using Testing::Bytes;
+using Testing::Config;
+using Testing::ToBytes;
+
+const char* kTissueHeaderBody =
+    "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+    "property float nx\nproperty float ny\nproperty float nz\nproperty uchar red\n"
+    "property uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+    "element face 4\nproperty list uchar int vertex_indices\nelement g_type 1\n"
+    "property uchar type\nelement g_volume 1\nproperty float volume\nelement g_color 1\n"
+    "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+    "element g_tissue_type 1\nproperty uchar TissueType\nend_header\n";
+
+// The same tetrahedron as fixtures/tumor_ascii.ply, in binary.
+std::vector<uint8_t> BinaryTumor(bool big) {
+  Bytes b(big);
+  b.Text(std::string("ply\nformat ") + (big ? "binary_big_endian" : "binary_little_endian") +
+         " 1.0\n" + kTissueHeaderBody);
+  const float v[4][6] = {
+      {10, 20, 30, 0, 0, 1}, {-10, 20, 30, 0, 0, 1}, {0, -20, 30, 0, 0, 1}, {0, 0, -30, 0, -1, 0}};
+  const uint8_t c[4][4] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+  for (int i = 0; i < 4; ++i) {
+    for (float f : v[i]) b.F(f);
+    for (uint8_t u : c[i]) b.U8(u);
+  }
+  const int faces[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
+  for (const auto& f : faces) b.U8(3).I32(f[0]).I32(f[1]).I32(f[2]);
+  b.U8(3).F(12.5f).U8(255).U8(0).U8(0).U8(128).U8(7);
+  return b.Get();
+}
+
+ImportMeshResult ImportPly(const std::vector<uint8_t>& bytes) {
+  return ImporterFactory::CreateImporter(Config(bytes, FileType::PLY))->Import();
+}
+
+void ExpectTumor(const ImportMeshResult& r) {
+  EXPECT_EQ(r.ObjectType, ObjectType::Tumor);
+  EXPECT_FLOAT_EQ(r.ObjectVolume, 12.5f);
+  EXPECT_EQ(r.TissueType, 7);
+  ASSERT_TRUE(r.MeshGlobalColor.has_value());
+  EXPECT_FLOAT_EQ(r.MeshGlobalColor->r, 1.0f);
+  EXPECT_FLOAT_EQ(r.MeshGlobalColor->g, 0.0f);
+  EXPECT_FLOAT_EQ(r.MeshGlobalColor->a, 128 / 255.0f);
+  ASSERT_TRUE(r.MeshVertices && r.MeshNormals && r.MeshTriangles && r.MeshColors);
+  ASSERT_EQ(r.MeshVertices->size(), 4u);
+  // File (10, 20, 30) in millimetres, X_Z_Y: (0.01, 0.03, 0.02) metres.
+  EXPECT_FLOAT_EQ((*r.MeshVertices)[0].x, 0.01f);
+  EXPECT_FLOAT_EQ((*r.MeshVertices)[0].y, 0.03f);
+  EXPECT_FLOAT_EQ((*r.MeshVertices)[0].z, 0.02f);
+  EXPECT_EQ((*r.MeshNormals)[0], (Vector3{0, 1, 0}));
+  EXPECT_EQ((*r.MeshNormals)[3], (Vector3{0, 0, -1}));
+  EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0, 1, 3, 0, 2, 3, 1, 0, 3, 2}));
+  EXPECT_EQ((*r.MeshColors)[3], (Color32{255, 255, 255, 128}));
+  EXPECT_FALSE(r.MeshName || r.TissueID || r.MeshModifiedName);
+  EXPECT_EQ(r.level, 0);
+}
+
+TEST(PlyImporter, TumorInEveryFormatImportsTheSame) {
+  const ImportMeshResult little = ImportPly(BinaryTumor(false));
+  const ImportMeshResult big = ImportPly(BinaryTumor(true));
+  auto ascii =
+      ImporterFactory::CreateImporter(Config(std::make_shared<MemoryStream>(MemoryStream::FromFile(
+                                                 Testing::FixturePath("tumor_ascii.ply"))),
+                                             FileType::PLY));
+  const ImportMeshResult text = ascii->Import();
+  ExpectTumor(little);
+  ExpectTumor(big);
+  ExpectTumor(text);
+  EXPECT_EQ(*big.MeshVertices, *little.MeshVertices);
+  EXPECT_EQ(*text.MeshVertices, *little.MeshVertices);
+  EXPECT_EQ(*text.MeshNormals, *little.MeshNormals);
+}
+
+TEST(PlyImporter, AxisOrdersAndMirroring) {
+  struct Case {
+    AxisOrderType order;
+    bool flipX, flipY, flipZ;
+    Vector3 expected;
+  } cases[] = {
+      {AxisOrderType::X_Y_Z, false, false, false, {1, 2, 3}},
+      {AxisOrderType::X_Z_Y, false, false, false, {1, 3, 2}},
+      {AxisOrderType::Y_X_Z, false, false, false, {2, 1, 3}},
+      {AxisOrderType::Y_Z_X, false, false, false, {3, 1, 2}},
+      {AxisOrderType::Z_X_Y, false, false, false, {2, 3, 1}},
+      {AxisOrderType::Z_Y_X, true, false, false, {-3, 2, 1}},
+      {AxisOrderType::X_Y_Z, false, true, true, {1, -2, -3}},
+  };
+  Bytes b;
+  b.Text(
+      "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\n"
+      "property float y\nproperty float z\nproperty float nx\nproperty float ny\n"
+      "property float nz\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n");
+  b.F(1).F(2).F(3).F(1).F(2).F(3).U8(3).I32(0).I32(0).I32(0);
+  for (const Case& c : cases) {
+    ImporterConfig config = Config(b.Get(), FileType::PLY);
+    config.Converter = CoordinateConverter{};
+    config.Converter.AxisOrder = c.order;
+    config.Converter.NeedFlipX = c.flipX;
+    config.Converter.NeedFlipY = c.flipY;
+    config.Converter.NeedFlipZ = c.flipZ;
+    config.Converter.UnitRate = 2;  // positions only
+    const ImportMeshResult r = ImporterFactory::CreateImporter(config)->Import();
+    const Vector3 e = c.expected;
+    EXPECT_EQ(r.MeshVertices->at(0), (Vector3{2 * e.x, 2 * e.y, 2 * e.z})) << int(c.order);
+    EXPECT_EQ(r.MeshNormals->at(0), e) << int(c.order);
+  }
+}
+
+TEST(PlyImporter, PositionAndNormalTypes) {
+  const std::string face = "element face 0\nproperty list uchar int vertex_indices\n";
+  {
+    Bytes b;
+    b.Text(
+        "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty double x\n"
+        "property double y\nproperty double z\nproperty double nx\nproperty double ny\n"
+        "property double nz\n" +
+        face + "end_header\n");
+    b.D(10).D(20).D(30).D(0).D(0.6).D(0.8);
+    const ImportMeshResult r = ImportPly(b.Get());
+    EXPECT_EQ(r.MeshVertices->at(0), (Vector3{10 * 0.001f, 30 * 0.001f, 20 * 0.001f}))
+        << "doubles narrowed";
+    EXPECT_EQ(r.MeshNormals->at(0), (Vector3{0, 0.8f, 0.6f})) << "double normals narrowed";
+  }
+  {
+    auto r =
+        ImportPly(ToBytes("ply\nformat ascii 1.0\nelement vertex 2\nproperty int x\n"
+                          "property int y\nproperty int z\nend_header\n1 2 3\n4 5 6\n"));
+    EXPECT_EQ(*r.MeshVertices, std::vector<Vector3>(2)) << "int positions are zero vectors";
+    EXPECT_FALSE(r.MeshNormals.has_value());
+    EXPECT_FALSE(r.MeshTriangles.has_value());
+    EXPECT_FALSE(r.MeshColors.has_value());
+    EXPECT_FALSE(r.MeshGlobalColor.has_value());
+    EXPECT_EQ(r.ObjectType, ObjectType::TRIMESH);
+    EXPECT_EQ(r.ObjectVolume, 0);
+    EXPECT_EQ(r.TissueType, -1);
+  }
+  {
+    // A property listed twice widens the group: the decoder still takes three values
+    // per vertex from the start of the group's bytes.
+    auto r =
+        ImportPly(ToBytes("ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\n"
+                          "property float x\nproperty float y\nproperty float z\n"
+                          "end_header\n1 9 2 3\n4 8 5 6\n"));
+    const float mm = 0.001f;
+    EXPECT_EQ(*r.MeshVertices,
+              (std::vector<Vector3>{{1 * mm, 2 * mm, 9 * mm}, {3 * mm, 8 * mm, 4 * mm}}));
+  }
+}
+
+TEST(PlyImporter, TissueElements) {
+  struct Case {
+    std::string elements;
+    std::string values;
+    ObjectType type;
+    int tissue;
+  } cases[] = {
+      {"element g_type 1\nproperty uchar type\n", "5\n", ObjectType::Prosthesis, -1},
+      {"element g_type 1\nproperty uchar type\n", "9\n", ObjectType::TRIMESH, -1},
+      {"element g_type 0\nproperty uchar type\n", "", ObjectType::TRIMESH, -1},
+      {"element g_tissue_type 1\nproperty uchar TissueType\n", "7\n", ObjectType::TRIMESH, 7},
+      {"element g_tissue_type 1\nproperty uchar TissueType\n", "200\n", ObjectType::TRIMESH, 200},
+      {"element g_tissue_type 0\nproperty uchar TissueType\n", "", ObjectType::TRIMESH, -1},
+      {"element g_tissue_type 1\nproperty int TissueType\n", "65\n", ObjectType::TRIMESH, 65},
+  };
+  for (const Case& c : cases) {
+    const auto r =
+        ImportPly(ToBytes("ply\nformat ascii 1.0\n" + c.elements + "end_header\n" + c.values));
+    EXPECT_EQ(r.ObjectType, c.type) << c.elements << c.values;
+    EXPECT_EQ(r.TissueType, c.tissue) << c.elements << c.values;
+    EXPECT_FALSE(r.MeshVertices.has_value());
+  }
+  const auto colour = ImportPly(
+      ToBytes("ply\nformat ascii 1.0\nelement g_color 1\nproperty uchar red\nproperty uchar green\n"
+              "property uchar blue\nproperty uchar alpha\nend_header\n255 0 0 128\n"));
+  ASSERT_TRUE(colour.MeshGlobalColor.has_value());
+  EXPECT_NEAR(colour.MeshGlobalColor->a, 0.50196f, 1e-5);
+  EXPECT_EQ(colour.MeshGlobalColor->r, 1.0f);
+}
+
+TEST(PlyImporter, ColoursNeedAllFourChannels) {
+  const auto r = ImportPly(
+      ToBytes("ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+              "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+              "end_header\n1 2 3 4 5 6\n"));
+  EXPECT_FALSE(r.MeshColors.has_value());
+  EXPECT_TRUE(r.MeshVertices.has_value());
+}
+
+TEST(PlyImporter, QuadFacesAreReadThreeIndicesAtATime) {
+  const auto r = ImportPly(ToBytes(
+      "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\n"
+      "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n"
+      "0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 2 2\n4 0 1 2 3\n4 1 2 3 4\n"));
+  // Indices 0 1 2 3 1 2 3 4: the first six are taken as two triangles, then reversed.
+  EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0, 2, 1, 3}));
+}
+
+TEST(PlyImporter, FaceIndicesOutsideTheVerticesFail) {
+  struct Case {
+    std::string vertices, faces;
+  } cases[] = {{"element vertex 3\n", "3 0 1 3\n"},
+               {"element vertex 3\n", "3 0 -1 2\n"},
+               {"element vertex 0\n", "3 0 0 0\n"}};
+  for (const Case& c : cases) {
+    std::string vertexData = c.vertices == "element vertex 3\n" ? "0 0 0\n1 0 0\n0 1 0\n" : "";
+    const auto bytes = ToBytes("ply\nformat ascii 1.0\n" + c.vertices +
+                               "property float x\nproperty float y\nproperty float z\n"
+                               "element face 1\nproperty list uchar int vertex_indices\n"
+                               "end_header\n" +
+                               vertexData + c.faces);
+    EXPECT_THROW(ImportPly(bytes), CorruptDataError) << c.faces;
+  }
+  EXPECT_THROW(
+      ImporterFactory::CreateImporter(Config(std::make_shared<MemoryStream>(MemoryStream::FromFile(
+                                                 Testing::FixturePath("bad_face_index.ply"))),
+                                             FileType::PLY))
+          ->Import(),
+      CorruptDataError);
+}
+
+TEST(PlyImporter, ConfigurationErrors) {
+  auto message = [](auto&& call) -> std::string {
+    try {
+      call();
+    } catch (const ImportError& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  const auto tumor = BinaryTumor(false);
+  try {
+    ImporterFactory::CreateImporter(ImporterConfig(nullptr, FileType::PLY, Testing::Material()))
+        ->Import();
+    FAIL();
+  } catch (const ArgumentNullError& e) {
+    EXPECT_EQ(e.ParamName(), "_config.InputStream");
+  }
+  try {
+    ImporterFactory::CreateImporter(
+        ImporterConfig(std::make_shared<MemoryStream>(tumor), FileType::PLY, nullptr))
+        ->Import();
+    FAIL();
+  } catch (const ArgumentNullError& e) {
+    EXPECT_EQ(e.ParamName(), "_config.MaterialDefault");
+  }
+  EXPECT_EQ(message([&] { ImporterFactory::CreateImporter(Config(tumor, FileType::UNKNOW)); }),
+            "The file type is not supported now");
+  EXPECT_EQ(message([&] { PlyImporter(Config(tumor, FileType::STL)).Import(); }),
+            "_config.MeshFileType is not PLY");
+  EXPECT_EQ(message([&] { ImporterBase(Config(tumor, FileType::PLY)).Import(); }),
+            "Should be implemented in base class of ImporterBase");
+  EXPECT_EQ(
+      message([&] {
+        ImporterFactory::CreateImporter(Config(ToBytes("ply\nproperty float x\n"), FileType::PLY));
+      }),
+      "no elements defined; file is malformed")
+      << "a malformed header fails while the importer is made";
+  ImporterConfig defaults;
+  EXPECT_EQ(defaults.MeshName, "Unknow");
+  EXPECT_EQ(defaults.Converter.AxisOrder, AxisOrderType::X_Z_Y);
+  EXPECT_FLOAT_EQ(defaults.Converter.UnitRate, 0.001f);
+  EXPECT_TRUE(defaults.Converter.NeedFlipWindingOrder);
+  EXPECT_EQ(ImporterConfig::NeedleHandleSuffix, "-handler");
+}
+
+TEST(PlyImporter, TruncatedBinaryFailsTheImport) {
+  auto bytes = BinaryTumor(true);
+  bytes.resize(bytes.size() - 30);
+  EXPECT_THROW(ImportPly(bytes), TruncatedDataError);
+}
+
+TEST(TissuePlyWriter, WrittenModelsImportBack) {
+  TissuePlyModel model;
+  model.Positions = {{10, 20, 30}, {-10, 20, 30}, {0, -20, 30}, {0, 0, -30}};
+  model.Normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, -1, 0}};
+  model.Colors = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+  model.Triangles = {0, 1, 2, 0, 3, 1};
+  model.ObjectType = ObjectType::Face;
+  model.Volume = 3.25f;
+  model.GlobalColor = Color32{0, 255, 0, 255};
+  model.TissueType = 12;
+  for (PlyFormat format :
+       {PlyFormat::Ascii, PlyFormat::BinaryLittleEndian, PlyFormat::BinaryBigEndian}) {
+    const auto r = ImportPly(TissuePlyWriter::ToBytes(model, format));
+    EXPECT_EQ(r.ObjectType, ObjectType::Face);
+    EXPECT_EQ(r.ObjectVolume, 3.25f);
+    EXPECT_EQ(r.TissueType, 12);
+    EXPECT_EQ(r.MeshGlobalColor->g, 1.0f);
+    EXPECT_EQ(*r.MeshColors, model.Colors);
+    EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0, 1, 3, 0}));
+    EXPECT_EQ(r.MeshVertices->at(1), (Vector3{-10 * 0.001f, 30 * 0.001f, 20 * 0.001f}));
+    EXPECT_EQ(r.MeshNormals->at(3), (Vector3{0, 0, -1}));
+  }
+  TissuePlyModel bare;
+  bare.Positions = {{1, 2, 3}};
+  const auto r = ImportPly(TissuePlyWriter::ToBytes(bare, PlyFormat::BinaryLittleEndian));
+  EXPECT_FALSE(r.MeshNormals.has_value());
+  EXPECT_TRUE(r.MeshTriangles->empty());
+  EXPECT_EQ(r.ObjectType, ObjectType::TRIMESH);
+
+  TissuePlyModel bad = model;
+  bad.Triangles.push_back(9);
+  EXPECT_THROW(TissuePlyWriter::Build(bad), std::invalid_argument);
+  bad = model;
+  bad.Normals.pop_back();
+  EXPECT_THROW(TissuePlyWriter::Build(bad), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace Orvanta::Common
