@@ -59,21 +59,24 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
   for (uint32_t i : indices)
     if (i >= positions.size()) throw std::invalid_argument("triangle index out of range");
 
-  auto bvh = std::shared_ptr<MeshBvh>(new MeshBvh());
-  std::vector<Aabb> boxes(triCount);
-  std::vector<Vec3> centroids(triCount);
+  // Primitives are partitioned in place as records, so every pass reads memory in order.
+  struct Prim {
+    Vec3 min;
+    uint32_t id;
+    Vec3 max;
+    float pad;
+    Vec3 Centroid() const { return (min + max) * 0.5f; }
+  };
+  std::vector<Prim> prims(triCount);
   for (size_t t = 0; t < triCount; ++t) {
     const Vec3& a = positions[indices[3 * t]];
     const Vec3& b = positions[indices[3 * t + 1]];
     const Vec3& c = positions[indices[3 * t + 2]];
-    boxes[t].Grow(a);
-    boxes[t].Grow(b);
-    boxes[t].Grow(c);
-    centroids[t] = (boxes[t].min + boxes[t].max) * 0.5f;
+    prims[t] = Prim{glm::min(a, glm::min(b, c)), static_cast<uint32_t>(t),
+                    glm::max(a, glm::max(b, c)), 0.0f};
   }
-  std::vector<uint32_t> order(triCount);
-  for (size_t t = 0; t < triCount; ++t) order[t] = static_cast<uint32_t>(t);
 
+  auto bvh = std::shared_ptr<MeshBvh>(new MeshBvh());
   auto& nodes = bvh->nodes_;
   nodes.reserve(triCount > 0 ? 2 * (triCount / 2 + 1) : 1);
   nodes.push_back(BvhNode{Vec3(0), 0, Vec3(0), static_cast<uint32_t>(triCount)});
@@ -89,27 +92,34 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
     const uint32_t first = nodes[ni].first, count = nodes[ni].count;
     Aabb bounds, cbounds;
     for (uint32_t i = first; i < first + count; ++i) {
-      bounds.Grow(boxes[order[i]]);
-      cbounds.Grow(centroids[order[i]]);
+      bounds.min = glm::min(bounds.min, prims[i].min);
+      bounds.max = glm::max(bounds.max, prims[i].max);
+      cbounds.Grow(prims[i].Centroid());
     }
     nodes[ni].min = count ? bounds.min : Vec3(0);
     nodes[ni].max = count ? bounds.max : Vec3(0);
     if (count <= 2) continue;
 
-    // Binned SAH over all three axes.
+    // Binned SAH along the longest centroid axis (binning all three axes cost a third
+    // more build time here for no faster rays).
+    Vec3 lo = cbounds.min, extent = cbounds.max - cbounds.min;
+    const int axis =
+        extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const float scale = extent[axis] > 0 ? kBins / extent[axis] : 0.0f;
+    auto binOf = [&](const Prim& p) {
+      return std::min(kBins - 1, static_cast<int>((p.Centroid()[axis] - lo[axis]) * scale));
+    };
     float bestCost = std::numeric_limits<float>::infinity();
-    int bestAxis = -1, bestSplit = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-      float lo = cbounds.min[axis], hi = cbounds.max[axis];
-      if (!(hi > lo)) continue;
-      float scale = kBins / (hi - lo);
+    int bestSplit = -1;
+    if (extent[axis] > 0) {
       std::array<Aabb, kBins> binBox;
       std::array<uint32_t, kBins> binCount{};
       for (uint32_t i = first; i < first + count; ++i) {
-        uint32_t t = order[i];
-        int b = std::min(kBins - 1, static_cast<int>((centroids[t][axis] - lo) * scale));
-        binBox[b].Grow(boxes[t]);
-        ++binCount[b];
+        const Prim& p = prims[i];
+        int bin = binOf(p);
+        binBox[bin].min = glm::min(binBox[bin].min, p.min);
+        binBox[bin].max = glm::max(binBox[bin].max, p.max);
+        ++binCount[bin];
       }
       std::array<float, kBins - 1> leftArea{}, rightArea{};
       std::array<uint32_t, kBins - 1> leftCount{}, rightCount{};
@@ -134,30 +144,24 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
         float cost = leftArea[i] * leftCount[i] + rightArea[i] * rightCount[i];
         if (cost < bestCost) {
           bestCost = cost;
-          bestAxis = axis;
           bestSplit = i;
         }
       }
     }
     float parentArea = bounds.Area();
-    float splitCost = bestAxis < 0 || parentArea <= 0 ? std::numeric_limits<float>::infinity()
-                                                      : kTraversalCost + bestCost / parentArea;
-    uint32_t mid;
+    float splitCost = bestSplit < 0 || parentArea <= 0 ? std::numeric_limits<float>::infinity()
+                                                       : kTraversalCost + bestCost / parentArea;
     if (depth >= kMaxSahDepth) {
       // Deep, lopsided trees only come from odd inputs; halving bounds the traversal stack.
-      bestAxis = -1;
+      bestSplit = -1;
     }
-    if (bestAxis >= 0 && (splitCost < static_cast<float>(count) || count > kMaxLeaf)) {
-      float lo = cbounds.min[bestAxis];
-      float scale = kBins / (cbounds.max[bestAxis] - lo);
-      auto it =
-          std::partition(order.begin() + first, order.begin() + first + count, [&](uint32_t t) {
-            int b = std::min(kBins - 1, static_cast<int>((centroids[t][bestAxis] - lo) * scale));
-            return b <= bestSplit;
-          });
-      mid = static_cast<uint32_t>(it - order.begin());
+    uint32_t mid;
+    if (bestSplit >= 0 && (splitCost < static_cast<float>(count) || count > kMaxLeaf)) {
+      auto it = std::partition(prims.begin() + first, prims.begin() + first + count,
+                               [&](const Prim& p) { return binOf(p) <= bestSplit; });
+      mid = static_cast<uint32_t>(it - prims.begin());
     } else if (count > kMaxLeaf || depth >= kMaxSahDepth) {
-      // All centroids coincide (or SAH found nothing): split by position in the list.
+      // All centroids coincide (or the depth limit is reached): split by list position.
       mid = first + count / 2;
     } else {
       continue;
@@ -173,9 +177,10 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
   }
 
   bvh->triangles_.resize(triCount);
-  bvh->ids_ = std::move(order);
+  bvh->ids_.resize(triCount);
   for (size_t s = 0; s < triCount; ++s) {
-    uint32_t t = bvh->ids_[s];
+    uint32_t t = prims[s].id;
+    bvh->ids_[s] = t;
     const Vec3& a = positions[indices[3 * t]];
     bvh->triangles_[s] =
         Tri{a, positions[indices[3 * t + 1]] - a, positions[indices[3 * t + 2]] - a};

@@ -73,8 +73,11 @@ std::shared_ptr<Mesh> MeshCollider::GetMesh() const {
 }
 
 void MeshCollider::OnColliderCreated() {
-  if (!mesh_)
+  if (!mesh_) {
     if (auto* r = GetNode().GetComponent<MeshRenderer>()) SetMesh(r->GetMesh());
+  } else {
+    mesh_->Bvh();  // build now, not at the first tap
+  }
 }
 
 std::optional<RaycastHit> MeshCollider::Raycast(const Ray& ray, float maxDistance) const {

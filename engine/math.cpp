@@ -1,8 +1,11 @@
 #include "engine/math.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace Orvanta::Engine {
@@ -144,6 +147,46 @@ Bounds Bounds::Transformed(const Mat4& m) const {
   b.center = c;
   b.extents = e;
   return b;
+}
+
+namespace {
+std::string Join(const char* prefix, const float* values, int count, int decimals) {
+  decimals = std::clamp(decimals, 0, 12);
+  std::string out = prefix;
+  out += '(';
+  char buf[64];
+  for (int i = 0; i < count; ++i) {
+    // Printed as double so that -0.0 after rounding reads 0 like any other zero.
+    double v = values[i];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string s = buf;
+    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    if (i) out += ", ";
+    out += s;
+  }
+  out += ')';
+  return out;
+}
+}  // namespace
+
+std::string ToString(const Vec2& v, int decimals) {
+  return Join("", glm::value_ptr(v), 2, decimals);
+}
+std::string ToString(const Vec3& v, int decimals) {
+  return Join("", glm::value_ptr(v), 3, decimals);
+}
+std::string ToString(const Vec4& v, int decimals) {
+  return Join("", glm::value_ptr(v), 4, decimals);
+}
+
+std::string ToString(const Quat& q, int decimals) {
+  const float values[4] = {q.x, q.y, q.z, q.w};
+  return Join("", values, 4, decimals);
+}
+
+std::string ToString(const Color& c, int decimals) {
+  const float values[4] = {c.r, c.g, c.b, c.a};
+  return Join("RGBA", values, 4, decimals);
 }
 
 uint64_t NextChangeStamp() {

@@ -8,6 +8,7 @@
 // A positive angle turns +X towards +Y about Z, +Y towards +Z about X and +Z towards +X
 // about Y.
 #include <cstdint>
+#include <string>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -99,6 +100,14 @@ struct Bounds {
   // The box of this box after an affine transform (the box around its eight corners).
   Bounds Transformed(const Mat4& m) const;
 };
+
+// The engine's default text of values in log lines: "(1.00, 2.00, 3.00)" (two decimals
+// unless asked otherwise) and "RGBA(1.000, 0.500, 0.000, 1.000)".
+std::string ToString(const Vec2& v, int decimals = 2);
+std::string ToString(const Vec3& v, int decimals = 2);
+std::string ToString(const Vec4& v, int decimals = 2);
+std::string ToString(const Quat& q, int decimals = 5);  // (x, y, z, w)
+std::string ToString(const Color& c, int decimals = 3);
 
 // Process-wide monotonic stamps: every change to a node, mesh, material, renderer or
 // camera takes the next stamp, so a mirror can pick out what changed since it last looked.

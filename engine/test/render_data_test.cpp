@@ -7,7 +7,9 @@
 #include "engine/mesh_renderer.h"
 #include "engine/primitives.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/text_mesh.h"
 
 namespace Orvanta::Engine {
 namespace {
@@ -191,6 +193,56 @@ TEST(Random, SeededAndInRange) {
   // Known first values pin the mapping so results stay the same across builds.
   Random fixed(1);
   EXPECT_NEAR(0.41702199f, fixed.Value(), 1e-6f);
+}
+
+}  // namespace
+}  // namespace Orvanta::Engine
+
+namespace Orvanta::Engine {
+namespace {
+
+TEST(Text, DefaultValueTexts) {
+  EXPECT_EQ("(1.00, -2.50, 0.00)", ToString(Vec3(1, -2.5f, -0.001f)));
+  EXPECT_EQ("(0.12345679, 1.00000000, 2.00000000)", ToString(Vec3(0.123456789f, 1, 2), 8));
+  EXPECT_EQ("(3.00, 4.00)", ToString(Vec2(3, 4)));
+  EXPECT_EQ("RGBA(1.000, 0.000, 0.502, 1.000)", ToString(Color(1, 0, 128 / 255.0f, 1)));
+  EXPECT_EQ("(0.00000, 0.00000, 0.00000, 1.00000)", ToString(Identity()));
+}
+
+TEST(Text, TextMeshColourChannels) {
+  EXPECT_EQ((Color32{255, 0, 128, 255}), TextMesh::ToColor32(Color(1.2f, -0.3f, 0.5f, 1)));
+  EXPECT_EQ((Color32{26, 51, 76, 0}),
+            TextMesh::ToColor32(Color(0.1f, 0.2f, 0.3f, 0)));  // 76.5 -> 76
+}
+
+TEST(Resources, TemplatesByPath) {
+  int built = 0;
+  Resources::Register("Prefab/TestFace", [&built](Scene& scene, Node* parent) {
+    ++built;
+    Node* root = scene.CreateNode("Face", parent);
+    Primitives::Create(scene, PrimitiveType::Quad, root);
+    return root;
+  });
+  EXPECT_EQ(nullptr, Resources::Load("Prefab/Missing"));
+  auto prefab = Resources::Load("Prefab/TestFace");
+  ASSERT_TRUE(prefab);
+  EXPECT_EQ(prefab, Resources::Load("Prefab/TestFace"));
+  Scene scene;
+  Node* box = scene.CreateNode("ClippingBox");
+  Node* a = prefab->Instantiate(scene, box);
+  Node* b = prefab->Instantiate(scene, box);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(2, built);
+  EXPECT_EQ(2u, box->ChildCount());
+  EXPECT_TRUE(a->Find("Quad"));
+  size_t loaded = Resources::LoadedCount();
+  Resources::UnloadUnusedAssets();  // still held here
+  EXPECT_EQ(loaded, Resources::LoadedCount());
+  prefab.reset();
+  Resources::UnloadUnusedAssets();
+  EXPECT_EQ(loaded - 1, Resources::LoadedCount());
+  Resources::Unregister("Prefab/TestFace");
+  EXPECT_FALSE(Resources::Has("Prefab/TestFace"));
 }
 
 }  // namespace
