@@ -132,7 +132,8 @@ double ShortestDouble(float value) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   double out = 0;
   std::from_chars(buffer, result.ptr, out);
-  return out;
+  // Reading the double back must give the same float; fall back to the exact value.
+  return static_cast<float>(out) == value ? out : static_cast<double>(value);
 }
 
 }  // namespace detail
