@@ -2,7 +2,8 @@
 // HttpClient on QNetworkAccessManager. Certificates are always verified: against the
 // system CAs plus, as a setting, the CAs of one extra PEM file (the embedded service's
 // CA). Plain http is refused unless the host is loopback, redirects must keep the
-// scheme and obey the same rule, and nothing is followed silently.
+// scheme and obey the same rule. Use it from the thread that created it (the GUI
+// thread); completions and progress arrive there.
 #include <QList>
 #include <QSslCertificate>
 #include <memory>
