@@ -1,0 +1,12 @@
+import QtQuick
+
+// A title or label the navigation bar creates itself.
+Text {
+    width: parent ? parent.width : implicitWidth
+    font.family: "Arial"
+    font.pixelSize: 36
+    color: "#C9D3E6"
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    elide: Text.ElideRight
+}

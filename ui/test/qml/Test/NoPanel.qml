@@ -1,0 +1,5 @@
+import QtQuick
+
+Item {
+    Rectangle { anchors.fill: parent; color: "#232830" }
+}
