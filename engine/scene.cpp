@@ -44,6 +44,7 @@ Scene::~Scene() {
     for (auto& root : roots_) root->Destroy();
   }
   FlushDestroyed();
+  FreeReleased();
 }
 
 Node* Scene::CreateNode(std::string name, Node* parent) {
@@ -108,6 +109,7 @@ void Scene::Step(double deltaSeconds) {
 
 void Scene::Tick(const Rx::FrameTick& tick) {
   if (inFrame_) return;  // a nested tick would re-enter component updates
+  FreeReleased();
   inFrame_ = true;
   ++frameCount_;
   time_ = std::chrono::duration<double>(tick.time).count();
@@ -203,7 +205,10 @@ void Scene::ReleaseComponent(Component* c) {
   Unregister(c);
   auto& list = c->node_->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-  if (it != list.end()) list.erase(it);
+  if (it != list.end()) {
+    deadComponents_.push_back(std::move(*it));
+    list.erase(it);
+  }
 }
 
 void Scene::ReleaseNode(Node* node) {
@@ -230,8 +235,17 @@ void Scene::ReleaseNode(Node* node) {
     for (auto& c : n->components_) Unregister(c.get());
   }
   if (node->parent_) node->parent_->TouchState();
-  std::unique_ptr<Node> owned = Detach(node);
-  owned.reset();
+  deadNodes_.push_back(Detach(node));
+}
+
+void Scene::FreeReleased() {
+  // Components first: one released alone may sit on a node released later.
+  auto components = std::move(deadComponents_);
+  deadComponents_.clear();
+  components.clear();
+  auto nodes = std::move(deadNodes_);
+  deadNodes_.clear();
+  nodes.clear();
 }
 
 void Scene::FlushDestroyed() {

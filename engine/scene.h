@@ -65,8 +65,9 @@ class Scene {
   const Touch& GetTouch() const { return *touch_; }
   const std::vector<Collider*>& Colliders() const { return colliders_; }
 
-  // Releases destroyed nodes and components now (outside a frame this already happens
-  // when the outermost engine call returns).
+  // Runs OnDisable/OnDestroy for destroyed nodes and components and detaches them now
+  // (outside a frame this already happens when the outermost engine call returns). Their
+  // memory is freed when the next frame starts.
   void FlushDestroyed();
 
   // Bumped when nodes are created, destroyed or re-parented, or components added/removed.
@@ -102,6 +103,7 @@ class Scene {
   void ReleaseNode(Node* node);
   void ReleaseComponent(Component* component);
   void TouchStructure() { structureStamp_ = NextChangeStamp(); }
+  void FreeReleased();
   std::unique_ptr<Node> Detach(Node* node);
 
   Rx::Subscription frameSubscription_;
@@ -115,6 +117,10 @@ class Scene {
 
   std::vector<Node*> pendingNodes_;
   std::vector<Component*> pendingComponents_;
+  // Released objects stay allocated until the next frame starts, so a callback that
+  // destroyed its own node can still return through its members.
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<std::unique_ptr<Node>> deadNodes_;
   int deferDepth_ = 0;
   bool inFrame_ = false;
   bool flushing_ = false;

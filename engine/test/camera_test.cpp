@@ -14,7 +14,7 @@ void ExpectVec(const Vec3& expected, const Vec3& actual, float eps = 1e-4f) {
   EXPECT_NEAR(expected.z, actual.z, eps) << "z";
 }
 
-class CameraTest : public testing::Test {
+class EngineCameraTest : public testing::Test {
  protected:
   void SetUp() override {
     scene.SetScreen(1600, 900);
@@ -25,7 +25,7 @@ class CameraTest : public testing::Test {
   Camera* camera = nullptr;
 };
 
-TEST_F(CameraTest, WorldToViewportOfKnownPoints) {
+TEST_F(EngineCameraTest, WorldToViewportOfKnownPoints) {
   const float t = std::tan(30 * kDeg2Rad);  // half the vertical field of view
   const float aspect = 1600.0f / 900.0f;
   struct Case {
@@ -48,7 +48,7 @@ TEST_F(CameraTest, WorldToViewportOfKnownPoints) {
   }
 }
 
-TEST_F(CameraTest, ViewportFollowsTheCameraPose) {
+TEST_F(EngineCameraTest, ViewportFollowsTheCameraPose) {
   Node& n = camera->GetNode();
   n.SetPosition({0, 0, -10});
   ExpectVec({0.5f, 0.5f, 10}, camera->WorldToViewportPoint({0, 0, 0}));
@@ -64,7 +64,7 @@ TEST_F(CameraTest, ViewportFollowsTheCameraPose) {
   ExpectVec(ahead, camera->WorldToViewportPoint({5, 0, 0}));
 }
 
-TEST_F(CameraTest, ScreenPointToRayThroughKnownPoints) {
+TEST_F(EngineCameraTest, ScreenPointToRayThroughKnownPoints) {
   Node& n = camera->GetNode();
   n.SetPosition({1, 2, 3});
   n.SetRotation(Euler(20, -30, 0));
@@ -90,14 +90,14 @@ TEST_F(CameraTest, ScreenPointToRayThroughKnownPoints) {
   }
 }
 
-TEST_F(CameraTest, AspectFollowsTheScreen) {
+TEST_F(EngineCameraTest, AspectFollowsTheScreen) {
   const float t = std::tan(30 * kDeg2Rad);
   scene.SetScreen(390, 844);
   EXPECT_NEAR(390.0f / 844.0f, camera->Aspect(), 1e-6f);
   ExpectVec({1, 0.5f, 1}, camera->WorldToViewportPoint({t * 390.0f / 844.0f, 0, 1}));
 }
 
-TEST_F(CameraTest, OrthographicProjection) {
+TEST_F(EngineCameraTest, OrthographicProjection) {
   camera->SetOrthographic(true);
   camera->SetOrthographicSize(2);
   scene.SetScreen(400, 400);
@@ -107,7 +107,7 @@ TEST_F(CameraTest, OrthographicProjection) {
   ExpectVec({-1, 0, camera->NearClipPlane()}, ray.origin);
 }
 
-TEST_F(CameraTest, MatricesAgreeWithTheProjection) {
+TEST_F(EngineCameraTest, MatricesAgreeWithTheProjection) {
   Node& n = camera->GetNode();
   n.SetPosition({3, -1, 2});
   n.SetRotation(Euler(10, 45, 5));
@@ -119,7 +119,7 @@ TEST_F(CameraTest, MatricesAgreeWithTheProjection) {
   EXPECT_NEAR(vp.z, clip.w, 1e-4f);
 }
 
-TEST_F(CameraTest, MainCameraIsTheSetOneOrTheFirstActive) {
+TEST_F(EngineCameraTest, MainCameraIsTheSetOneOrTheFirstActive) {
   EXPECT_EQ(camera, scene.MainCamera());
   auto* second = scene.CreateNode("second")->AddComponent<Camera>();
   EXPECT_EQ(camera, scene.MainCamera());

@@ -44,14 +44,14 @@ class Probe : public Component {
   std::string name_;
 };
 
-class LifecycleTest : public testing::Test {
+class EngineLifecycleTest : public testing::Test {
  protected:
   Log log;  // outlives the scene, whose teardown still logs
   Testing::ManualScheduler scheduler;
   Scene scene{&scheduler};
 };
 
-TEST_F(LifecycleTest, CreatedStartedUpdatedDestroyedInOrder) {
+TEST_F(EngineLifecycleTest, CreatedStartedUpdatedDestroyedInOrder) {
   Node* n = scene.CreateNode("n");
   auto* a = n->AddComponent<Probe>(&log, "a");
   EXPECT_EQ((Log{"a:create", "a:enable"}), log);
@@ -71,7 +71,7 @@ TEST_F(LifecycleTest, CreatedStartedUpdatedDestroyedInOrder) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(LifecycleTest, InactiveComponentsStartWhenActivated) {
+TEST_F(EngineLifecycleTest, InactiveComponentsStartWhenActivated) {
   Node* group = scene.CreateNode("ModelGroup");
   group->SetActive(false);
   Node* child = group->CreateChild("tissue");
@@ -97,7 +97,7 @@ TEST_F(LifecycleTest, InactiveComponentsStartWhenActivated) {
   EXPECT_EQ((Log{"p:enable", "p:disable", "p:enable", "p:update", "p:late"}), log);
 }
 
-TEST_F(LifecycleTest, CreationDuringUpdateStartsNextFrame) {
+TEST_F(EngineLifecycleTest, CreationDuringUpdateStartsNextFrame) {
   Node* n = scene.CreateNode("n");
   auto* a = n->AddComponent<Probe>(&log, "a");
   Probe* b = nullptr;
@@ -112,7 +112,7 @@ TEST_F(LifecycleTest, CreationDuringUpdateStartsNextFrame) {
   EXPECT_EQ((Log{"b:start", "a:update", "b:update", "a:late", "b:late"}), log);
 }
 
-TEST_F(LifecycleTest, DestructionDuringUpdateIsDeferredToTheFrameEnd) {
+TEST_F(EngineLifecycleTest, DestructionDuringUpdateIsDeferredToTheFrameEnd) {
   Node* n = scene.CreateNode("n");
   Node* child = n->CreateChild("child");
   auto* a = n->AddComponent<Probe>(&log, "a");
@@ -140,7 +140,7 @@ TEST_F(LifecycleTest, DestructionDuringUpdateIsDeferredToTheFrameEnd) {
   (void)c;
 }
 
-TEST_F(LifecycleTest, DestroyFromDestroyAndComponentDestroy) {
+TEST_F(EngineLifecycleTest, DestroyFromDestroyAndComponentDestroy) {
   Node* x = scene.CreateNode("x");
   Node* y = scene.CreateNode("y");
   auto* a = x->AddComponent<Probe>(&log, "a");
@@ -159,7 +159,7 @@ TEST_F(LifecycleTest, DestroyFromDestroyAndComponentDestroy) {
   (void)b;
 }
 
-TEST_F(LifecycleTest, DestroyedNodesAreReported) {
+TEST_F(EngineLifecycleTest, DestroyedNodesAreReported) {
   Node* n = scene.CreateNode("n");
   n->CreateChild("c");
   std::vector<std::string> gone;
@@ -169,7 +169,7 @@ TEST_F(LifecycleTest, DestroyedNodesAreReported) {
   sub.Unsubscribe();
 }
 
-TEST_F(LifecycleTest, SceneFollowsTheSchedulerAndStopsWithIt) {
+TEST_F(EngineLifecycleTest, SceneFollowsTheSchedulerAndStopsWithIt) {
   Probe* p = scene.CreateNode("n")->AddComponent<Probe>(&log, "p");
   EXPECT_EQ(1u, scheduler.FrameSubscribers());
   scheduler.Frame(0.5);
@@ -185,7 +185,7 @@ TEST_F(LifecycleTest, SceneFollowsTheSchedulerAndStopsWithIt) {
   }
 }
 
-TEST_F(LifecycleTest, AFailingComponentDoesNotStopTheFrame) {
+TEST_F(EngineLifecycleTest, AFailingComponentDoesNotStopTheFrame) {
   auto* a = scene.CreateNode("a")->AddComponent<Probe>(&log, "a");
   auto* b = scene.CreateNode("b")->AddComponent<Probe>(&log, "b");
   a->onUpdate = [] { throw std::runtime_error("boom"); };
@@ -197,7 +197,7 @@ TEST_F(LifecycleTest, AFailingComponentDoesNotStopTheFrame) {
   EXPECT_EQ(1u, scene.Roots().size());
 }
 
-TEST_F(LifecycleTest, GetComponentsInChildrenSkipsInactiveUnlessAsked) {
+TEST_F(EngineLifecycleTest, GetComponentsInChildrenSkipsInactiveUnlessAsked) {
   Node* root = scene.CreateNode("root");
   Node* on = root->CreateChild("on");
   Node* off = root->CreateChild("off");
@@ -210,6 +210,49 @@ TEST_F(LifecycleTest, GetComponentsInChildrenSkipsInactiveUnlessAsked) {
   EXPECT_EQ(p2, off->GetComponentInParent<Probe>());
   EXPECT_EQ(nullptr, root->GetComponent<Probe>());
   EXPECT_EQ((std::vector<Probe*>{p1}), scene.FindComponents<Probe>());
+}
+
+}  // namespace
+}  // namespace Orvanta::Engine
+
+namespace Orvanta::Engine {
+namespace {
+
+// A per-frame callback outside the scene's own loop (as tools subscribe on the scheduler)
+// that destroys its component's node and then still uses the component.
+class SelfDestroying : public Component {
+ public:
+  explicit SelfDestroying(Testing::ManualScheduler* s) : scheduler_(s) {}
+  bool destroyed = false;
+  int after = 0;
+
+ protected:
+  void OnCreate() override {
+    frame_ = scheduler_->EveryFrame([this](const Rx::FrameTick&) {
+      GetNode().Destroy();
+      after = destroyed ? 1 : 0;  // members still readable after the release
+    });
+  }
+  void OnDestroy() override {
+    destroyed = true;
+    frame_.Unsubscribe();
+  }
+
+ private:
+  Testing::ManualScheduler* scheduler_;
+  Rx::Subscription frame_;
+};
+
+TEST(EngineLifecycleRelease, DestroyFromASchedulerCallbackIsImmediateAndSafe) {
+  Testing::ManualScheduler scheduler;
+  Scene scene(&scheduler);
+  auto* c = scene.CreateNode("tool")->AddComponent<SelfDestroying>(&scheduler);
+  scheduler.Frame();  // the scene ticks first, then the tool's callback runs
+  EXPECT_TRUE(scene.Roots().empty());
+  EXPECT_TRUE(c->destroyed);
+  EXPECT_EQ(1, c->after);
+  scheduler.Frame();                            // the memory goes now; the tool runs no more
+  EXPECT_EQ(1u, scheduler.FrameSubscribers());  // only the scene
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ std::vector<Ray> MakeRays(const Bounds& box, int count, uint32_t seed) {
   return rays;
 }
 
-TEST(MeshBvh, MatchesBruteForceOnThousandsOfRays) {
+TEST(EngineMeshBvh, MatchesBruteForceOnThousandsOfRays) {
   auto torus = Primitives::MakeTorus(1.0f, 0.35f, 250, 100);
   ASSERT_EQ(50000u, torus->PrimitiveCount());
   auto bvh = torus->Bvh();
@@ -111,7 +111,7 @@ TEST(MeshBvh, MatchesBruteForceOnThousandsOfRays) {
   EXPECT_LT(hits, 4000);
 }
 
-TEST(MeshBvh, MaxDistanceAndRangeChecks) {
+TEST(EngineMeshBvh, MaxDistanceAndRangeChecks) {
   auto quad = Primitives::QuadMesh();
   auto bvh = quad->Bvh();
   Vec3 o(0, 5, 0), down(0, -1, 0);
@@ -127,12 +127,12 @@ TEST(MeshBvh, MaxDistanceAndRangeChecks) {
   EXPECT_THROW(MeshBvh::Build(p, bad), std::invalid_argument);
 }
 
-class PhysicsTest : public testing::Test {
+class EnginePhysicsTest : public testing::Test {
  protected:
   Scene scene;
 };
 
-TEST_F(PhysicsTest, WorldRaycastHonoursNonUniformScaleAndRotation) {
+TEST_F(EnginePhysicsTest, WorldRaycastHonoursNonUniformScaleAndRotation) {
   auto torus = Primitives::MakeTorus(1.0f, 0.35f, 250, 100);
   Node* parent = scene.CreateNode("parent");
   parent->SetLocalPosition({0.5f, -1, 2});
@@ -171,7 +171,7 @@ TEST_F(PhysicsTest, WorldRaycastHonoursNonUniformScaleAndRotation) {
   EXPECT_GT(hits, 250);
 }
 
-TEST_F(PhysicsTest, DisabledInactiveDestroyedAndMaskedCollidersAreNotHit) {
+TEST_F(EnginePhysicsTest, DisabledInactiveDestroyedAndMaskedCollidersAreNotHit) {
   // Three spheres on the +Z axis, nearest first.
   std::vector<SphereCollider*> spheres;
   for (int i = 0; i < 3; ++i) {
@@ -211,7 +211,7 @@ TEST_F(PhysicsTest, DisabledInactiveDestroyedAndMaskedCollidersAreNotHit) {
   EXPECT_LT(all[0].distance, all[1].distance);
 }
 
-TEST_F(PhysicsTest, SphereAndCapsuleHits) {
+TEST_F(EnginePhysicsTest, SphereAndCapsuleHits) {
   Node* s = Primitives::Create(scene, PrimitiveType::Sphere);
   s->SetPosition({0, 0, 10});
   s->SetLocalScale({1, 4, 1});  // radius follows the largest axis: 2
@@ -245,7 +245,7 @@ TEST_F(PhysicsTest, SphereAndCapsuleHits) {
   EXPECT_FALSE(Physics::Raycast(scene, Ray({0, 2.5f, 0}, kForward)));
 }
 
-TEST_F(PhysicsTest, CollidersOfOneMeshShareItsHierarchy) {
+TEST_F(EnginePhysicsTest, CollidersOfOneMeshShareItsHierarchy) {
   auto sphere = Primitives::MakeSphere(1, 64, 32);
   Node* a = scene.CreateNode("a");
   Node* b = scene.CreateNode("b");
@@ -272,7 +272,7 @@ TEST_F(PhysicsTest, CollidersOfOneMeshShareItsHierarchy) {
   EXPECT_EQ(nullptr, lines->Bvh());
 }
 
-TEST_F(PhysicsTest, QuadPrimitiveFacesUpAndIsTenByTen) {
+TEST_F(EnginePhysicsTest, QuadPrimitiveFacesUpAndIsTenByTen) {
   Node* q = Primitives::Create(scene, PrimitiveType::Quad);
   auto mesh = q->GetComponent<MeshRenderer>()->GetMesh();
   EXPECT_EQ(Vec3(10, 0, 10), mesh->GetBounds().Size());

@@ -14,7 +14,7 @@
 namespace Orvanta::Engine {
 namespace {
 
-TEST(Mesh, ValidatesIndicesAndVertexArrays) {
+TEST(EngineMesh, ValidatesIndicesAndVertexArrays) {
   Mesh m("tissue");
   m.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   EXPECT_THROW(m.SetIndices({0, 1, 3}), std::invalid_argument);
@@ -30,7 +30,7 @@ TEST(Mesh, ValidatesIndicesAndVertexArrays) {
   EXPECT_EQ(Topology::Lines, m.GetTopology());
 }
 
-TEST(Mesh, BoundsNormalsAndStamps) {
+TEST(EngineMesh, BoundsNormalsAndStamps) {
   Mesh m;
   uint64_t s0 = m.Stamp();
   m.SetPositions({{-1, -2, -3}, {1, 0, 3}, {0, 2, 0}, {1, 2, 0}});
@@ -54,7 +54,7 @@ TEST(Mesh, BoundsNormalsAndStamps) {
   EXPECT_TRUE(sq.Colors().empty());
 }
 
-TEST(Primitives, StandardShapes) {
+TEST(EnginePrimitives, StandardShapes) {
   struct Case {
     PrimitiveType type;
     Vec3 size;
@@ -82,7 +82,7 @@ TEST(Primitives, StandardShapes) {
   }
 }
 
-TEST(Material, KeywordsPropertiesQueueAndPasses) {
+TEST(EngineMaterial, KeywordsPropertiesQueueAndPasses) {
   Material m("Tissue");
   uint64_t s = m.Stamp();
   m.EnableKeyword("_NORMAL_ON");
@@ -112,7 +112,7 @@ TEST(Material, KeywordsPropertiesQueueAndPasses) {
   EXPECT_EQ("_Alpha", PropertyName(PropertyToId("_Alpha")));
 }
 
-TEST(MeshRenderer, OwnMaterialCopyAndPropertyBlocks) {
+TEST(EngineMeshRenderer, OwnMaterialCopyAndPropertyBlocks) {
   Scene scene;
   auto shared = std::make_shared<Material>("Tissue", "model");
   auto* r1 = scene.CreateNode("a")->AddComponent<MeshRenderer>(Primitives::SphereMesh(), shared);
@@ -147,7 +147,7 @@ TEST(MeshRenderer, OwnMaterialCopyAndPropertyBlocks) {
   EXPECT_EQ(stamp, r2->Stamp());
 }
 
-TEST(MeshRenderer, WorldBoundsFollowTheNode) {
+TEST(EngineMeshRenderer, WorldBoundsFollowTheNode) {
   Scene scene;
   Node* n = scene.CreateNode("needle");
   auto* r = n->AddComponent<MeshRenderer>(Primitives::CylinderMesh());
@@ -168,7 +168,7 @@ TEST(MeshRenderer, WorldBoundsFollowTheNode) {
   EXPECT_FALSE(u.Contains({2.01f, 1, 1}));
 }
 
-TEST(Random, SeededAndInRange) {
+TEST(EngineRandom, SeededAndInRange) {
   Random a(42), b(42), c(43);
   std::vector<float> sa, sb, sc;
   for (int i = 0; i < 100; ++i) {
@@ -201,7 +201,7 @@ TEST(Random, SeededAndInRange) {
 namespace Orvanta::Engine {
 namespace {
 
-TEST(Text, DefaultValueTexts) {
+TEST(EngineText, DefaultValueTexts) {
   EXPECT_EQ("(1.00, -2.50, 0.00)", ToString(Vec3(1, -2.5f, -0.001f)));
   EXPECT_EQ("(0.12345679, 1.00000000, 2.00000000)", ToString(Vec3(0.123456789f, 1, 2), 8));
   EXPECT_EQ("(3.00, 4.00)", ToString(Vec2(3, 4)));
@@ -209,13 +209,13 @@ TEST(Text, DefaultValueTexts) {
   EXPECT_EQ("(0.00000, 0.00000, 0.00000, 1.00000)", ToString(Identity()));
 }
 
-TEST(Text, TextMeshColourChannels) {
+TEST(EngineText, TextMeshColourChannels) {
   EXPECT_EQ((Color32{255, 0, 128, 255}), TextMesh::ToColor32(Color(1.2f, -0.3f, 0.5f, 1)));
   EXPECT_EQ((Color32{26, 51, 76, 0}),
             TextMesh::ToColor32(Color(0.1f, 0.2f, 0.3f, 0)));  // 76.5 -> 76
 }
 
-TEST(Resources, TemplatesByPath) {
+TEST(EngineResources, TemplatesByPath) {
   int built = 0;
   Resources::Register("Prefab/TestFace", [&built](Scene& scene, Node* parent) {
     ++built;

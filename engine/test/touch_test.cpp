@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-class TouchTest : public testing::Test {
+class EngineTouchTest : public testing::Test {
  protected:
   void SetUp() override {
     scene.SetScreen(1000, 1000, 160);
@@ -41,7 +41,7 @@ class TouchTest : public testing::Test {
   std::vector<int> downs, ups, taps, tapCounts;
 };
 
-TEST_F(TouchTest, OneFingerDragReportsPerFrameDeltas) {
+TEST_F(EngineTouchTest, OneFingerDragReportsPerFrameDeltas) {
   touch().FingerDown(7, {100, 100});
   Step();
   ASSERT_EQ(1u, touch().Fingers().size());
@@ -75,7 +75,7 @@ TEST_F(TouchTest, OneFingerDragReportsPerFrameDeltas) {
   EXPECT_TRUE(touch().AllFingers().empty());
 }
 
-TEST_F(TouchTest, TapVersusDragThresholds) {
+TEST_F(EngineTouchTest, TapVersusDragThresholds) {
   struct Case {
     const char* what;
     int holdFrames;
@@ -110,7 +110,7 @@ TEST_F(TouchTest, TapVersusDragThresholds) {
   }
 }
 
-TEST_F(TouchTest, QuickTapsCountUp) {
+TEST_F(EngineTouchTest, QuickTapsCountUp) {
   for (int i = 0; i < 2; ++i) {
     touch().FingerDown(1, {300, 300});
     Step();
@@ -130,7 +130,7 @@ TEST_F(TouchTest, QuickTapsCountUp) {
   EXPECT_EQ(2, taps.back());
 }
 
-TEST_F(TouchTest, PinchScaleIsTheSpreadRatio) {
+TEST_F(EngineTouchTest, PinchScaleIsTheSpreadRatio) {
   touch().FingerDown(1, {400, 500});
   touch().FingerDown(2, {600, 500});
   Step();
@@ -161,7 +161,7 @@ TEST_F(TouchTest, PinchScaleIsTheSpreadRatio) {
   EXPECT_FLOAT_EQ(1.0f, touch().PinchScale(touch().Fingers()));
 }
 
-TEST_F(TouchTest, TwoFingerPanMovesTogether) {
+TEST_F(EngineTouchTest, TwoFingerPanMovesTogether) {
   touch().FingerDown(1, {400, 500});
   touch().FingerDown(2, {600, 500});
   Step();
@@ -178,7 +178,7 @@ TEST_F(TouchTest, TwoFingerPanMovesTogether) {
   EXPECT_EQ(Vec2(510, 520), Touch::ScreenCenter(fingers));
 }
 
-TEST_F(TouchTest, MouseMapsToFingers) {
+TEST_F(EngineTouchTest, MouseMapsToFingers) {
   // Left drag: one finger.
   touch().MousePress(MouseButton::Left, {100, 100});
   Step();
@@ -211,7 +211,7 @@ TEST_F(TouchTest, MouseMapsToFingers) {
   EXPECT_TRUE(taps.empty());
 }
 
-TEST_F(TouchTest, WheelMakesAPinchWithItsSensitivity) {
+TEST_F(EngineTouchTest, WheelMakesAPinchWithItsSensitivity) {
   downs.clear();
   touch().Wheel(1, {500, 500});
   Step();
@@ -247,7 +247,7 @@ TEST_F(TouchTest, WheelMakesAPinchWithItsSensitivity) {
   EXPECT_TRUE(taps.empty());
 }
 
-TEST_F(TouchTest, DisabledTouchDropsInput) {
+TEST_F(EngineTouchTest, DisabledTouchDropsInput) {
   touch().FingerDown(1, {10, 10});
   Step();
   touch().SetEnabled(false);
@@ -264,10 +264,10 @@ TEST_F(TouchTest, DisabledTouchDropsInput) {
 
 // Selection as the model page sets it up: one selector, at most one selected node, a
 // finger-down selects, lifting the finger deselects.
-class SelectionTest : public TouchTest {
+class EngineSelectionTest : public EngineTouchTest {
  protected:
   void SetUp() override {
-    TouchTest::SetUp();
+    EngineTouchTest::SetUp();
     SelectByFinger::Options o;
     o.deselectWithFingers = true;
     o.deselectWithNothing = true;
@@ -298,7 +298,7 @@ class SelectionTest : public TouchTest {
   std::vector<int> events;
 };
 
-TEST_F(SelectionTest, FingerSelectsWhatItHitsUntilItLifts) {
+TEST_F(EngineSelectionTest, FingerSelectsWhatItHitsUntilItLifts) {
   touch().FingerDown(5, ScreenOf(a));
   Step();
   EXPECT_TRUE(a->IsSelected());
@@ -316,7 +316,7 @@ TEST_F(SelectionTest, FingerSelectsWhatItHitsUntilItLifts) {
   EXPECT_EQ((std::vector<int>{5, 0}), events);
 }
 
-TEST_F(SelectionTest, LimitReselectAndNothing) {
+TEST_F(EngineSelectionTest, LimitReselectAndNothing) {
   touch().FingerDown(1, ScreenOf(a));
   Step();
   touch().FingerDown(2, ScreenOf(a));  // kept selected, second finger joins
@@ -338,7 +338,7 @@ TEST_F(SelectionTest, LimitReselectAndNothing) {
   EXPECT_EQ(0, touch().SelectedCount());
 }
 
-TEST_F(SelectionTest, WheelAndGuiFingersDoNotSelect) {
+TEST_F(EngineSelectionTest, WheelAndGuiFingersDoNotSelect) {
   touch().FingerDown(1, ScreenOf(a), /*overGui=*/true);
   Step();
   EXPECT_FALSE(a->IsSelected());
@@ -360,7 +360,7 @@ TEST_F(SelectionTest, WheelAndGuiFingersDoNotSelect) {
   EXPECT_FALSE(a->IsSelected());
 }
 
-TEST_F(SelectionTest, DragFilterYieldsOnlyTheSelectingFingers) {
+TEST_F(EngineSelectionTest, DragFilterYieldsOnlyTheSelectingFingers) {
   FingerFilter filter;
   filter.requiredSelectable = a;
   touch().FingerDown(1, {900, 900});  // elsewhere (deselects nothing selected)
@@ -399,7 +399,7 @@ TEST_F(SelectionTest, DragFilterYieldsOnlyTheSelectingFingers) {
   EXPECT_TRUE(manual.GetFingers(touch()).empty());
 }
 
-TEST_F(SelectionTest, SelectableColorRecoloursThroughOverrides) {
+TEST_F(EngineSelectionTest, SelectableColorRecoloursThroughOverrides) {
   auto* renderer = a->GetNode().GetComponent<MeshRenderer>();
   PropertyBlock block;
   block.SetFloat("_StrokeWidth", 0.004f);
@@ -417,7 +417,7 @@ TEST_F(SelectionTest, SelectableColorRecoloursThroughOverrides) {
   EXPECT_FLOAT_EQ(0.004f, renderer->PropertyOverrides().GetFloat("_StrokeWidth"));
 }
 
-TEST_F(SelectionTest, DestroyingTheSelectedNodeDeselectsIt) {
+TEST_F(EngineSelectionTest, DestroyingTheSelectedNodeDeselectsIt) {
   touch().FingerDown(1, ScreenOf(a));
   Step();
   ASSERT_EQ(1, touch().SelectedCount());

@@ -24,7 +24,7 @@ struct EulerCase {
   Vec3 expected;
 };
 
-TEST(Transform, EulerAnglesRotateZThenXThenY) {
+TEST(EngineTransform, EulerAnglesRotateZThenXThenY) {
   const float s = std::sqrt(0.5f);
   const EulerCase cases[] = {
       {{0, 0, 90}, kRight, kUp},       // +X towards +Y about Z
@@ -48,7 +48,7 @@ TEST(Transform, EulerAnglesRotateZThenXThenY) {
   }
 }
 
-TEST(Transform, EulerAnglesRoundTrip) {
+TEST(EngineTransform, EulerAnglesRoundTrip) {
   const Vec3 cases[] = {{10, 20, 30}, {-45, 120, 200}, {89, 0, 0}, {0, 359, 1}, {270, 10, 10}};
   for (const Vec3& e : cases) {
     Quat q = Euler(e);
@@ -64,7 +64,7 @@ TEST(Transform, EulerAnglesRoundTrip) {
   EXPECT_TRUE(SameRotation(locked, Euler(EulerAngles(locked))));
 }
 
-TEST(Transform, RotateAppliesAboutOwnAxes) {
+TEST(EngineTransform, RotateAppliesAboutOwnAxes) {
   Scene scene;
   Node* n = scene.CreateNode("n");
   n->SetLocalRotation(Euler(0, 90, 0));    // own +X now points along world -Z
@@ -83,7 +83,7 @@ TEST(Transform, RotateAppliesAboutOwnAxes) {
   ExpectVec(kForward, w->Up());
 }
 
-TEST(Transform, LocalWorldRoundTrips) {
+TEST(EngineTransform, LocalWorldRoundTrips) {
   Scene scene;
   Node* a = scene.CreateNode("a");
   a->SetLocalPosition({1, 2, 3});
@@ -123,7 +123,7 @@ TEST(Transform, LocalWorldRoundTrips) {
   ExpectVec(b->TransformPoint(local), c->Position(), 1e-3f);
 }
 
-TEST(Transform, AxesFollowRotation) {
+TEST(EngineTransform, AxesFollowRotation) {
   Scene scene;
   Node* n = scene.CreateNode("n");
   n->SetRotation(Euler(0, 90, 0));
@@ -135,7 +135,7 @@ TEST(Transform, AxesFollowRotation) {
   ExpectVec(kUp, n->Up());
 }
 
-TEST(Transform, LossyScaleUnderRotatedParent) {
+TEST(EngineTransform, LossyScaleUnderRotatedParent) {
   struct Case {
     Vec3 parentScale;
     Vec3 parentEuler;
@@ -169,7 +169,7 @@ TEST(Transform, LossyScaleUnderRotatedParent) {
   }
 }
 
-TEST(Transform, RotateAroundWorldAxisThroughPoint) {
+TEST(EngineTransform, RotateAroundWorldAxisThroughPoint) {
   Scene scene;
   Node* n = scene.CreateNode("n");
   n->SetPosition({2, 0, 0});
@@ -198,7 +198,7 @@ TEST(Transform, RotateAroundWorldAxisThroughPoint) {
   ExpectVec({1, 0, 0}, k->Position());
 }
 
-TEST(Transform, SetParentKeepsWorldPoseOrLocal) {
+TEST(EngineTransform, SetParentKeepsWorldPoseOrLocal) {
   Scene scene;
   Node* parent = scene.CreateNode("parent");
   parent->SetLocalPosition({1, 2, 3});
@@ -218,7 +218,7 @@ TEST(Transform, SetParentKeepsWorldPoseOrLocal) {
   EXPECT_THROW(parent->SetParent(n), std::invalid_argument);
 }
 
-TEST(Transform, FindByNameAndPath) {
+TEST(EngineTransform, FindByNameAndPath) {
   Scene scene;
   Node* model = scene.CreateNode("ModelGroup");
   Node* tissue = model->CreateChild("TissueGroup");
@@ -236,7 +236,7 @@ TEST(Transform, FindByNameAndPath) {
   EXPECT_EQ(0u, tissue->ChildCount());
 }
 
-TEST(Transform, StampsMarkChanges) {
+TEST(EngineTransform, StampsMarkChanges) {
   Scene scene;
   Node* n = scene.CreateNode("n");
   uint64_t t0 = n->TransformStamp(), s0 = n->StateStamp(), st0 = scene.StructureStamp();
