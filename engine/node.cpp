@@ -69,7 +69,8 @@ void Node::TouchState() {
 }
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
-  if (parent == parent_) return;
+  // A destroyed node goes with its subtree; moving it out would keep it alive unseen.
+  if (parent == parent_ || destroyed_) return;
   if (parent) {
     if (parent->scene_ != scene_) throw std::invalid_argument("parent belongs to another scene");
     if (parent->IsChildOf(*this)) throw std::invalid_argument("parent is this node or below it");

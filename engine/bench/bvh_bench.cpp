@@ -25,10 +25,9 @@ const Mesh& MillionTriangles() {
   return *mesh;
 }
 
-std::vector<Ray> AimedRays(int count) {
+std::vector<Ray> AimedRays(int count, const Bounds& b) {
   Random rng(3);
   std::vector<Ray> rays;
-  const Bounds b = MillionTriangles().GetBounds();
   for (int i = 0; i < count; ++i) {
     Vec3 origin(rng.Range(-3.0f, 3.0f), rng.Range(-3.0f, 3.0f), -4.0f);
     Vec3 target =
@@ -61,14 +60,14 @@ BENCHMARK(BM_BvhBuild)->Unit(benchmark::kMillisecond);
 void BM_RaycastBvhVsBruteForce(benchmark::State& state) {
   const Mesh& mesh = MillionTriangles();
   static const auto bvh = MeshBvh::Build(mesh.Positions(), mesh.Indices());
-  static const auto rays = AimedRays(256);
+  static const auto rays = AimedRays(256, mesh.GetBounds());
   double bvhSeconds = 0, bruteSeconds = 0;
-  int64_t bvhRays = 0, bruteRays = 0;
+  int64_t bvhRays = 0, bruteRays = 0, hits = 0;
   size_t next = 0;
   for (auto _ : state) {
     // All rays through the hierarchy, one (rotating) ray by brute force, each checked.
     auto t0 = Clock::now();
-    for (const Ray& r : rays) benchmark::DoNotOptimize(bvh->Raycast(r.origin, r.direction, 100.0f));
+    for (const Ray& r : rays) hits += bvh->Raycast(r.origin, r.direction, 100.0f).has_value();
     auto t1 = Clock::now();
     const Ray& r = rays[next++ % rays.size()];
     auto slow =
@@ -90,6 +89,7 @@ void BM_RaycastBvhVsBruteForce(benchmark::State& state) {
   state.counters["bvh_us_per_ray"] = bvhPerRay * 1e6;
   state.counters["brute_us_per_ray"] = brutePerRay * 1e6;
   state.counters["brute_over_bvh"] = brutePerRay / bvhPerRay;
+  state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(bvhRays);
 }
 BENCHMARK(BM_RaycastBvhVsBruteForce)->Unit(benchmark::kMillisecond);
 
@@ -100,13 +100,18 @@ void BM_PhysicsRaycastTransformed(benchmark::State& state) {
   node->SetLocalRotation(Euler(10, 20, 30));
   node->SetLocalScale({1.0f, 0.8f, 1.2f});
   auto mesh = std::make_shared<Mesh>(MillionTriangles());  // own copy: own hierarchy
-  node->AddComponent<MeshCollider>(mesh);
-  const auto rays = AimedRays(256);
+  auto* collider = node->AddComponent<MeshCollider>(mesh);
+  const auto rays = AimedRays(256, collider->WorldBounds());
   int64_t hits = 0;
-  for (auto _ : state)
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
     for (const Ray& r : rays) hits += Physics::Raycast(scene, r).has_value();
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rays.size()));
-  benchmark::DoNotOptimize(hits);
+    seconds += Seconds(Clock::now() - t0);
+  }
+  const double total = static_cast<double>(state.iterations()) * static_cast<double>(rays.size());
+  state.counters["us_per_ray"] = seconds * 1e6 / total;
+  state.counters["hit_share"] = static_cast<double>(hits) / total;
 }
 BENCHMARK(BM_PhysicsRaycastTransformed)->Unit(benchmark::kMillisecond);
 
