@@ -33,11 +33,12 @@ const HeaderMap& FormContent() {
 }
 
 void Override(Platform::HttpHeaders& target, const HeaderMap& source) {
-  for (const auto& [name, value] : source) {
-    std::erase_if(target, [&](const Platform::HttpHeader& h) {
+  for (const auto& entry : source) {
+    const std::string& name = entry.first;
+    std::erase_if(target, [&name](const Platform::HttpHeader& h) {
       return !HeaderNameLess{}(h.name, name) && !HeaderNameLess{}(name, h.name);
     });
-    target.push_back({name, value});
+    target.push_back({name, entry.second});
   }
 }
 

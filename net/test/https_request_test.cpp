@@ -202,6 +202,12 @@ struct Received {
   bool completed = false;
   Rx::Subscription subscription;
 
+  Received() = default;
+  Received(const Received&) = default;
+  Received& operator=(const Received&) = default;
+  // A request still pending at the end of a test is cancelled, as a page would do.
+  ~Received() { subscription.Unsubscribe(); }
+
   void Watch(const Rx::Observable<T>& stream) {
     subscription =
         stream.Subscribe([this](const T& v) { values.push_back(v); },
