@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/demo/demo_seeder.h"
 #include "server/study_server.h"
 
 namespace {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   using namespace Orvanta::Server;
   ServerSettings settings;
   settings.dataDir = "orvanta-data";
+  bool demo = false;
+  DemoOptions demoOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -61,6 +64,12 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--data") {
       settings.dataDir = value();
+    } else if (arg == "--demo") {
+      demo = true;
+    } else if (arg == "--demo-password") {
+      demoOptions.password = value();
+    } else if (arg == "--demo-small") {
+      demoOptions.large = false;
     } else if (arg == "--http") {
       settings.tls = false;
     } else if (arg == "--help" || arg == "-h") {
@@ -74,12 +83,17 @@ int main(int argc, char** argv) {
 
   try {
     StudyServer server(settings);
+    std::vector<DemoAccount> accounts;
+    if (demo) accounts = DemoSeeder(server.Context(), demoOptions).Seed();
     server.Start();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("orvanta-server listening on %s\n", server.BaseUrl().c_str());
     if (!server.CaCertificate().empty())
       std::printf("CA certificate: %s\n", server.CaCertificate().c_str());
+    for (const DemoAccount& a : accounts)
+      std::printf("demo account: phone %s (user id %s), password %s\n", a.phone.c_str(),
+                  a.id.c_str(), a.password.c_str());
     std::fflush(stdout);
     while (!stopRequested) ::pause();
     server.Stop();

@@ -10,6 +10,7 @@
 
 #include "core/log/log.h"
 #include "server/api/routes.h"
+#include "server/demo/demo_seeder.h"
 
 namespace Orvanta::Server {
 namespace {
@@ -67,6 +68,7 @@ StudyServer::StudyServer(ServerSettings settings) {
   if (!settings.tls && !IsLoopback(settings.host))
     throw std::runtime_error("plain HTTP is only allowed on a loopback address");
   context_ = std::make_unique<ServerContext>(std::move(settings));
+  DemoSeeder::SeedReferenceData(*context_);
   AddRoutes(routes_, *context_);
 }
 
