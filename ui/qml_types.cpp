@@ -2,11 +2,16 @@
 
 #include <QQmlEngine>
 
+#include "ui/alerts/alert_content.h"
+#include "ui/alerts/toast_content.h"
 #include "ui/bars/navigation_bar.h"
 #include "ui/nav/base_panel.h"
 #include "ui/nav/panel_configuration.h"
 #include "ui/text/fonts.h"
 #include "ui/widgets/device_adapter.h"
+#include "ui/widgets/round_rect_graphic.h"
+#include "ui/widgets/round_rect_image.h"
+#include "ui/widgets/sprite_image.h"
 
 namespace Orvanta::UI {
 
@@ -18,6 +23,13 @@ void RegisterQmlTypes() {
   qmlRegisterType<Orvanta::BasePanel>(uri, 1, 0, "BasePanel");
   qmlRegisterType<PanelConfiguration>(uri, 1, 0, "PanelConfiguration");
   qmlRegisterType<NavigationBar>(uri, 1, 0, "NavigationBar");
+  qmlRegisterType<SpriteImage>(uri, 1, 0, "SpriteImage");
+  qmlRegisterType<Utilities::RoundRectGraphic>(uri, 1, 0, "RoundRectGraphic");
+  qmlRegisterType<RoundRectImage>(uri, 1, 0, "RoundRectImage");
+  qmlRegisterType<ToastContent>(uri, 1, 0, "ToastContent");
+  qmlRegisterType<AlertContent>(uri, 1, 0, "AlertContent");
+  qmlRegisterType<ProgressAlertContent>(uri, 1, 0, "ProgressAlertContent");
+  qmlRegisterType<Utilities::DownLoadShare>(uri, 1, 0, "DownLoadShare");
   qmlRegisterSingletonType<DeviceInfo>(
       uri, 1, 0, "Device", [](QQmlEngine*, QJSEngine*) -> QObject* { return new DeviceInfo; });
 }
