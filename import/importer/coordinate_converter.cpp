@@ -1,6 +1,46 @@
 #include "import/importer/coordinate_converter.h"
 
 namespace Orvanta::Common {
+namespace {
+
+// One loop per axis order, so the permutation is fixed at compile time. Negation is a
+// factor of -1: (v * rate) negated equals v * -rate exactly.
+template <int I0, int I1, int I2>
+void ConvertLoop(float* xyz, size_t n, const float scale[3]) {
+  const float s0 = scale[0], s1 = scale[1], s2 = scale[2];
+  for (size_t i = 0; i < n; ++i, xyz += 3) {
+    float out[3];
+    out[I0] = xyz[0];
+    out[I1] = xyz[1];
+    out[I2] = xyz[2];
+    xyz[0] = out[0] * s0;
+    xyz[1] = out[1] * s1;
+    xyz[2] = out[2] * s2;
+  }
+}
+
+}  // namespace
+
+void PointConversion::InPlace(float* xyz, size_t n) const {
+  const float rate = applyRate_ ? rate_ : 1.0f;
+  const float scale[3] = {flip_[0] ? -rate : rate, flip_[1] ? -rate : rate,
+                          flip_[2] ? -rate : rate};
+  const int key = index_[0] * 9 + index_[1] * 3 + index_[2];
+  switch (key) {
+    case 0 * 9 + 1 * 3 + 2:
+      return ConvertLoop<0, 1, 2>(xyz, n, scale);
+    case 0 * 9 + 2 * 3 + 1:
+      return ConvertLoop<0, 2, 1>(xyz, n, scale);
+    case 1 * 9 + 0 * 3 + 2:
+      return ConvertLoop<1, 0, 2>(xyz, n, scale);
+    case 1 * 9 + 2 * 3 + 0:
+      return ConvertLoop<1, 2, 0>(xyz, n, scale);
+    case 2 * 9 + 0 * 3 + 1:
+      return ConvertLoop<2, 0, 1>(xyz, n, scale);
+    default:
+      return ConvertLoop<2, 1, 0>(xyz, n, scale);
+  }
+}
 
 std::array<int32_t, 3> CoordinateConverter::GetAxisOrderIndex() const {
   switch (AxisOrder) {

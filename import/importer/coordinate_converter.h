@@ -50,14 +50,7 @@ class PointConversion {
   }
 
   // Converts n points stored as three floats each, in place.
-  void InPlace(float* xyz, size_t n) const {
-    for (size_t i = 0; i < n; ++i, xyz += 3) {
-      const Vector3 v = (*this)(xyz[0], xyz[1], xyz[2]);
-      xyz[0] = v.x;
-      xyz[1] = v.y;
-      xyz[2] = v.z;
-    }
-  }
+  void InPlace(float* xyz, size_t n) const;
 
  private:
   std::array<int32_t, 3> index_;

@@ -8,6 +8,7 @@
 
 #include "core/log/log.h"
 #include "import/import_error.h"
+#include "import/large_array.h"
 
 namespace Orvanta::Common {
 namespace {
@@ -52,7 +53,7 @@ struct DirectArray {
   void Attach(PlyData& data) {
     data.Allocate = [this, &data](size_t bytes) -> Buffer {
       if (data.Count < 0 || bytes != Rows(data) * sizeof(T)) return Buffer();
-      storage = std::make_shared<std::vector<T>>(Rows(data));
+      storage = std::make_shared<std::vector<T>>(MakeLarge<T>(Rows(data)));
       return Buffer(storage, reinterpret_cast<uint8_t*>(storage->data()), bytes);
     };
   }
@@ -84,17 +85,22 @@ struct FaceWatermark {
   int32_t max = std::numeric_limits<int32_t>::min();
   void Process(std::span<uint8_t> buffer, size_t filledEnd) {
     const size_t triangles = std::min(filledEnd, buffer.size()) / 12;
-    int32_t* tri = reinterpret_cast<int32_t*>(buffer.data());
+    if (triangles <= done) return;
+    int32_t* p = reinterpret_cast<int32_t*>(buffer.data()) + 3 * done;
+    int32_t* const end = reinterpret_cast<int32_t*>(buffer.data()) + 3 * triangles;
     int32_t lo = min, hi = max;
-    for (size_t t = done; t < triangles; ++t) {
-      int32_t* p = tri + 3 * t;
-      if (flip) std::swap(p[0], p[2]);
-      lo = std::min({lo, p[0], p[1], p[2]});
-      hi = std::max({hi, p[0], p[1], p[2]});
+    for (; p != end; p += 3) {
+      const int32_t a = p[0], b = p[1], c = p[2];
+      if (flip) {
+        p[0] = c;
+        p[2] = a;
+      }
+      lo = std::min(lo, std::min(a, std::min(b, c)));
+      hi = std::max(hi, std::max(a, std::max(b, c)));
     }
     min = lo;
     max = hi;
-    done = std::max(done, triangles);
+    done = triangles;
   }
 };
 
@@ -183,7 +189,8 @@ ImportMeshResult PlyImporter::Import() {
     // Three 32-bit indices per face: the array is the group's bytes when sizes match.
     f->Allocate = [&directFaces, f](size_t bytes) -> Buffer {
       if (f->Count < 0 || bytes != Rows(*f) * 12) return Buffer();
-      directFaces.storage = std::make_shared<std::vector<int32_t>>(Rows(*f) * 3);
+      directFaces.storage =
+          std::make_shared<std::vector<int32_t>>(MakeLarge<int32_t>(Rows(*f) * 3));
       return Buffer(directFaces.storage, reinterpret_cast<uint8_t*>(directFaces.storage->data()),
                     bytes);
     };

@@ -393,6 +393,11 @@ void PlyFileImpl::Read(MemoryStream& stream) {
     }
   }
 
+  _uniformListCount.assign(_elements.size(), -1);
+  struct ForgetCounts {
+    std::vector<int>& counts;
+    ~ForgetCounts() { counts.clear(); }
+  } forget{_uniformListCount};
   if (counting) {
     if (IsBinary) {
       ParseDataBinary(stream, true);
@@ -613,6 +618,47 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
       PlyProperty& property = element.Properties[0];
       const PropertyLookup& lookup = lk[0];
       const size_t stride = static_cast<size_t>(lookup.PropStride);
+      // Faces are nearly always all triangles: when every row has the first row's count
+      // the rows have a fixed layout and are copied like scalar rows.
+      if (pos < size) {
+        const size_t first = data[pos];
+        const size_t rowBytes = 1 + first * stride;
+        bool uniform = SatMul(rows, rowBytes) <= size - pos;
+        const uint8_t* counts = data + pos;
+        const bool known = !firstPass && e < _uniformListCount.size() &&
+                           _uniformListCount[e] == static_cast<int>(first);
+        for (size_t r0 = 0; uniform && !known && r0 < rows; r0 += 1024) {
+          const size_t r1 = std::min(rows, r0 + 1024);
+          unsigned diff = 0;
+          for (size_t r = r0; r < r1; ++r)
+            diff |= counts[r * rowBytes] ^ static_cast<unsigned>(first);
+          uniform = diff == 0;
+        }
+        if (firstPass && e < _uniformListCount.size()) {
+          _uniformListCount[e] = uniform ? static_cast<int>(first) : -1;
+        }
+        if (uniform) {
+          const size_t itemBytes = first * stride;
+          if (firstPass && !lookup.Skip) {
+            property.ListCounts.assign(rows, static_cast<int32_t>(first));
+            lookup.Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows * itemBytes);
+          } else if (!firstPass && !lookup.Skip && itemBytes > 0) {
+            ParsingHelper& helper = *lookup.Helper;
+            const int swap = IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0;
+            uint8_t* dst = ensureRoom(helper, static_cast<uint64_t>(rows) * itemBytes);
+            const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowBytes);
+            for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
+              const size_t n = std::min(blockRows, rows - r0);
+              Gather(data + pos + r0 * rowBytes + 1, rowBytes, dst + r0 * itemBytes, itemBytes,
+                     itemBytes, n, swap);
+              helper.Cursor.ByteOffset += static_cast<int64_t>(n * itemBytes);
+              NotifyFilled(helper);
+            }
+          }
+          pos += rows * rowBytes;
+          continue;
+        }
+      }
       if (firstPass || lookup.Skip) {
         const bool record = firstPass && !lookup.Skip;
         if (record) property.ListCounts.reserve(rows);

@@ -10,6 +10,7 @@
 
 #include "import/ascii_number.h"
 #include "import/import_error.h"
+#include "import/large_array.h"
 
 namespace Orvanta::Common::Stl {
 namespace {
@@ -61,6 +62,11 @@ class PositionTable {
     shift_ = 64 - static_cast<int>(std::countr_zero(capacity));
     size_ = 0;
   }
+
+  // Starts loading the slot a later lookup of `hash` will probe first.
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[Bucket(hash)]); }
+  // Room for `more` insertions without growing (so prefetched slots stay valid).
+  bool HasRoom(size_t more) const { return (size_ + more) * 2 <= slots_.size(); }
 
   // Id of the key equal to `key`, or newId after inserting it (`inserted` tells which).
   template <class KeyAt>
@@ -139,19 +145,44 @@ STLResult SmoothSingle(const Facets& facets) {
   STLResult mesh;
   // A closed surface has about half as many vertices as facets.
   const size_t expected = std::min(count / 2 + count / 16 + 16, 3 * count);
-  mesh.vertices.reserve(expected);
-  mesh.normals.reserve(expected);
-  mesh.triangles.resize(3 * count);
+  ReserveLarge(mesh.vertices, expected);
+  ReserveLarge(mesh.normals, expected);
+  mesh.triangles = MakeLarge<int32_t>(3 * count);
   PositionTable table(expected);
   const auto keyAt = [&mesh](uint32_t id) -> const Vector3& { return mesh.vertices[id]; };
   int32_t* tri = mesh.triangles.data();
+  // Slots are probed at random: load those of a facet a few facets ahead meanwhile,
+  // keeping the hashes for when that facet's turn comes.
+  constexpr size_t kAhead = 16;
+  uint32_t hashes[kAhead][3];
+  const bool prefetch = count > kAhead;
+  for (size_t f = 0; f < std::min(count, kAhead); ++f) {
+    const Importer::Facet facet = facets[f];
+    hashes[f][0] = KeyHash(facet.a);
+    hashes[f][1] = KeyHash(facet.b);
+    hashes[f][2] = KeyHash(facet.c);
+  }
   for (size_t f = 0; f < count; ++f) {
     const Importer::Facet facet = facets[f];
+    uint32_t* h = hashes[f % kAhead];
+    const uint32_t own[3] = {h[0], h[1], h[2]};
+    if (prefetch && f + kAhead < count) {
+      const Importer::Facet ahead = facets[f + kAhead];
+      h[0] = KeyHash(ahead.a);
+      h[1] = KeyHash(ahead.b);
+      h[2] = KeyHash(ahead.c);
+      if (table.HasRoom(3 * kAhead)) {
+        table.Prefetch(h[0]);
+        table.Prefetch(h[1]);
+        table.Prefetch(h[2]);
+      }
+    }
     const Vector3* corners[3] = {&facet.a, &facet.b, &facet.c};
-    for (const Vector3* corner : corners) {
+    for (int k = 0; k < 3; ++k) {
+      const Vector3* corner = corners[k];
       bool inserted;
       const uint32_t id = table.FindOrInsert(
-          *corner, KeyHash(*corner), static_cast<uint32_t>(mesh.vertices.size()), keyAt, inserted);
+          *corner, own[k], static_cast<uint32_t>(mesh.vertices.size()), keyAt, inserted);
       if (inserted) {
         mesh.vertices.push_back(*corner);
         mesh.normals.push_back(facet.normal);
