@@ -5,6 +5,7 @@
 #include "ui/alerts/alert_content.h"
 #include "ui/alerts/toast_content.h"
 #include "ui/bars/navigation_bar.h"
+#include "ui/list/scroll_gride_vertical.h"
 #include "ui/nav/base_panel.h"
 #include "ui/nav/panel_configuration.h"
 #include "ui/text/fonts.h"
@@ -23,6 +24,7 @@ void RegisterQmlTypes() {
   qmlRegisterType<Orvanta::BasePanel>(uri, 1, 0, "BasePanel");
   qmlRegisterType<PanelConfiguration>(uri, 1, 0, "PanelConfiguration");
   qmlRegisterType<NavigationBar>(uri, 1, 0, "NavigationBar");
+  qmlRegisterType<Common::ScrollGrideVertical>(uri, 1, 0, "ScrollGrideVertical");
   qmlRegisterType<SpriteImage>(uri, 1, 0, "SpriteImage");
   qmlRegisterType<Utilities::RoundRectGraphic>(uri, 1, 0, "RoundRectGraphic");
   qmlRegisterType<RoundRectImage>(uri, 1, 0, "RoundRectImage");
