@@ -1,5 +1,5 @@
-// Runs without a reachable session bus (see the test's environment): the keychain has
-// no secret service, so every operation must fail and nothing may land in plain files.
+// Runs without a reachable session bus: the keychain has no secret service, so every
+// operation must fail and nothing may land in plain files.
 #include "platform/qt/qt_credential_store.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,10 @@ TEST(QtCredentialStore, WithoutASecretServiceItFailsAndStoresNothingInPlain) {
   ASSERT_TRUE(home.isValid());
   qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  // No bus: neither the caller's nor one started on demand through an X display.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvanta-no-bus");
+  qunsetenv("DISPLAY");
+  qunsetenv("WAYLAND_DISPLAY");
   EnsureApp();
   QCoreApplication::setOrganizationName("OrvantaTest");
   QCoreApplication::setApplicationName("credential_test");

@@ -25,7 +25,7 @@ void Capture(QtMsgType type, const QMessageLogContext& context, const QString& m
   }
 }
 
-class QtLogSinkTest : public ::testing::Test {
+class QtLogSinkFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     gCaptured = &captured_;
@@ -47,7 +47,14 @@ bool DebugByEnvironment() {
   return value && std::string(value) == "1";
 }
 
-TEST_F(QtLogSinkTest, DebugLinesFollowTheSwitchErrorsAlwaysGoOut) {
+// Built twice, as two programs; each needs its own test names.
+#ifndef ORVANTA_LOG_TEST_SUITE
+#define ORVANTA_LOG_TEST_SUITE QtLogSinkTest
+#endif
+class ORVANTA_LOG_TEST_SUITE : public QtLogSinkFixture {};
+
+TEST_F(ORVANTA_LOG_TEST_SUITE, DebugLinesFollowTheSwitchErrorsAlwaysGoOut) {
+  ASSERT_NE(std::getenv("ORVANTA_DEBUG"), nullptr) << "ctest sets ORVANTA_DEBUG for this program";
   EXPECT_EQ(Log::DebugEnabled(), DebugByEnvironment());
 
   Log::Debug("MacAddress: A45E60C21F0B");
