@@ -25,6 +25,7 @@
 #include "import/memory_stream.h"
 
 #ifdef ORVANTA_BENCH_ASSIMP
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 #endif
@@ -345,11 +346,12 @@ void WeldLoop(benchmark::State& state, const Mesh* mesh) {
 }
 
 #ifdef ORVANTA_BENCH_ASSIMP
+// flags 0: the file as it stands; aiProcess_JoinIdenticalVertices: welded as ours is.
 void AssimpPeer(benchmark::State& state, const Mesh* mesh, const std::vector<uint8_t>* bytes,
-                const char* hint) {
+                const char* hint, unsigned flags) {
   for (auto _ : state) {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFileFromMemory(bytes->data(), bytes->size(), 0, hint);
+    const aiScene* scene = importer.ReadFileFromMemory(bytes->data(), bytes->size(), flags, hint);
     size_t faces = 0;
     for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
     if (faces != mesh->triangles) {
@@ -467,8 +469,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("ours_file_stl_bin" + s).c_str(), OursFile, &m, &m.stlBinFile,
                                  FileType::STL, m.stlBin.size());
 #ifdef ORVANTA_BENCH_ASSIMP
-    benchmark::RegisterBenchmark(("assimp_ply_le" + s).c_str(), AssimpPeer, &m, &m.plyLe, "ply");
-    benchmark::RegisterBenchmark(("assimp_stl_bin" + s).c_str(), AssimpPeer, &m, &m.stlBin, "stl");
+    benchmark::RegisterBenchmark(("assimp_ply_le" + s).c_str(), AssimpPeer, &m, &m.plyLe, "ply",
+                                 0u);
+    benchmark::RegisterBenchmark(("assimp_stl_bin" + s).c_str(), AssimpPeer, &m, &m.stlBin, "stl",
+                                 0u);
+    benchmark::RegisterBenchmark(("assimp_weld_stl_bin" + s).c_str(), AssimpPeer, &m, &m.stlBin,
+                                 "stl", static_cast<unsigned>(aiProcess_JoinIdenticalVertices));
 #endif
 #ifdef ORVANTA_BENCH_VTK
     benchmark::RegisterBenchmark(("vtk_ply_le" + s).c_str(), VtkPeer<vtkPLYReader>, &m,
@@ -537,8 +543,11 @@ int main(int argc, char** argv) {
                 m.triangles / 1e6 / reporter.Seconds("ours_stl_ascii" + s),
                 file(FileType::STL, stlAscii, m.stlAscii.size()));
 #ifdef ORVANTA_BENCH_ASSIMP
-    std::printf("  assimp / ours (in memory): ply binary %.1f x, stl binary %.1f x faster\n",
-                ratio("assimp_ply_le", "ours_ply_le"), ratio("assimp_stl_bin", "ours_stl_bin"));
+    std::printf(
+        "  assimp / ours (in memory): ply binary %.1f x, stl binary %.1f x (assimp not welding), "
+        "%.1f x (assimp welding) faster\n",
+        ratio("assimp_ply_le", "ours_ply_le"), ratio("assimp_stl_bin", "ours_stl_bin"),
+        ratio("assimp_weld_stl_bin", "ours_stl_bin"));
 #endif
 #ifdef ORVANTA_BENCH_VTK
     std::printf("  VTK / ours (from file):    ply binary %.1f x, stl binary %.1f x faster\n",

@@ -19,10 +19,11 @@ constexpr size_t kHeaderBytes = 80;
 constexpr size_t kFacetBytes = 50;
 
 inline uint32_t CoordinateHash(float c) {
-  const float scaled = c * StlVector3::k_Resolution;
-  if (scaled == 0.0f) return 0;  // both zeros
-  if (std::isnan(scaled)) return 0x7FC00000u;
-  return std::bit_cast<uint32_t>(scaled);
+  const uint32_t bits = std::bit_cast<uint32_t>(c * StlVector3::k_Resolution);
+  const uint32_t magnitude = bits & 0x7FFFFFFFu;
+  // Both zeros give 0, every NaN the same value.
+  const uint32_t zeroed = magnitude == 0 ? 0u : bits;
+  return magnitude > 0x7F800000u ? 0x7FC00000u : zeroed;
 }
 
 inline uint32_t KeyHash(const Vector3& p) {
@@ -35,6 +36,10 @@ inline bool Approximately(float a, float b) {
 }
 
 inline bool SameKey(const Vector3& a, const Vector3& b) {
+  // Equal finite values are always close; infinities and NaNs never are.
+  if (a.x == b.x && a.y == b.y && a.z == b.z) {
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+  }
   return Approximately(a.x, b.x) && Approximately(a.y, b.y) && Approximately(a.z, b.z);
 }
 
@@ -57,6 +62,8 @@ class PositionTable {
   void Reset(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected * 2) capacity *= 2;
+    slots_.clear();
+    ReserveLarge(slots_, capacity);  // probed at random: huge pages spare TLB misses
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
     shift_ = 64 - static_cast<int>(std::countr_zero(capacity));
@@ -102,6 +109,8 @@ class PositionTable {
 
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>();
+    ReserveLarge(slots_, old.size() * 2);
     slots_.assign(old.size() * 2, Slot{});
     mask_ = slots_.size() - 1;
     shift_ -= 1;
