@@ -41,10 +41,16 @@ function(orvanta_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orvanta_target_defaults(${name})
+  # gtest_discover_tests keeps only the first ENVIRONMENT entry; running every case
+  # through `cmake -E env` keeps them all.
+  if(ARG_ENVIRONMENT)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # orvanta_fuzzer(<name> SOURCES ... DEPS ... [CORPUS dir] [SECONDS n])
