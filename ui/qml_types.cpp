@@ -4,7 +4,11 @@
 
 #include "ui/alerts/alert_content.h"
 #include "ui/alerts/toast_content.h"
+#include "ui/bars/bottom_tab_bar.h"
+#include "ui/bars/bottom_tab_bar_item.h"
 #include "ui/bars/navigation_bar.h"
+#include "ui/bars/select_tabbar.h"
+#include "ui/bars/tab_bar_controller.h"
 #include "ui/list/scroll_gride_vertical.h"
 #include "ui/nav/base_panel.h"
 #include "ui/nav/panel_configuration.h"
@@ -25,6 +29,10 @@ void RegisterQmlTypes() {
   qmlRegisterType<PanelConfiguration>(uri, 1, 0, "PanelConfiguration");
   qmlRegisterType<NavigationBar>(uri, 1, 0, "NavigationBar");
   qmlRegisterType<Common::ScrollGrideVertical>(uri, 1, 0, "ScrollGrideVertical");
+  qmlRegisterType<TabBarController>(uri, 1, 0, "TabBarController");
+  qmlRegisterType<BottomTabBar>(uri, 1, 0, "BottomTabBar");
+  qmlRegisterType<BottomTabBarItem>(uri, 1, 0, "BottomTabBarItem");
+  qmlRegisterType<SelectTabbar>(uri, 1, 0, "SelectTabbar");
   qmlRegisterType<SpriteImage>(uri, 1, 0, "SpriteImage");
   qmlRegisterType<Utilities::RoundRectGraphic>(uri, 1, 0, "RoundRectGraphic");
   qmlRegisterType<RoundRectImage>(uri, 1, 0, "RoundRectImage");

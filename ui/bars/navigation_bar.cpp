@@ -89,6 +89,7 @@ QSGNode* NavigationBar::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
 
 void NavigationBar::Discard(QQuickItem* item) {
   if (!item) return;
+  QObject::disconnect(item, nullptr, this, nullptr);
   item->setVisible(false);
   item->setParentItem(nullptr);
   item->deleteLater();
@@ -226,6 +227,7 @@ void NavigationBar::Arrange() {
   rightArea_->setSize(QSizeF(side, areaH));
 
   if (left_) left_->setPosition(QPointF(0, (areaH - left_->height()) / 2));
+  if (middle_ && IsText(middle_)) middle_->setWidth(middleW);
   if (middle_)
     middle_->setPosition(
         QPointF((middleW - middle_->width()) / 2, (areaH - middle_->height()) / 2));

@@ -20,21 +20,28 @@
 namespace Orvanta {
 namespace {
 
-// Lies over the whole view and takes the touches that the page's hit-test filter
-// refuses (an inactive page), so they reach neither the view nor what lies below.
+// Two of these sit on every page view. The top one lies over the whole view and takes
+// the touches that the page's hit-test filter refuses (an inactive page). The floor one
+// lies under everything else in the view and takes what the view's own items left, so
+// a page is opaque to touches like the full-screen page it looks like (tab pages lie
+// on top of each other).
 class InputBlocker final : public QQuickItem {
  public:
-  InputBlocker(BasePanel* panel, QQuickItem* view) : QQuickItem(view), panel_(panel) {
-    setObjectName(QStringLiteral("InputBlocker"));
+  enum class Layer { Top, Floor };
+  InputBlocker(BasePanel* panel, QQuickItem* view, Layer layer)
+      : QQuickItem(view), panel_(panel), layer_(layer) {
+    setObjectName(layer == Layer::Top ? QStringLiteral("InputBlocker")
+                                      : QStringLiteral("InputFloor"));
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptTouchEvents(true);
-    setZ(1e6);
+    setZ(layer == Layer::Top ? 1e6 : -1e6);
     Fit();
     connect(view, &QQuickItem::widthChanged, this, &InputBlocker::Fit);
     connect(view, &QQuickItem::heightChanged, this, &InputBlocker::Fit);
   }
   bool contains(const QPointF& point) const override {
     if (!panel_ || !QQuickItem::contains(point)) return false;
+    if (layer_ == Layer::Floor) return true;
     return !panel_->IsRaycastLocationValid(mapToScene(point));
   }
 
@@ -48,6 +55,7 @@ class InputBlocker final : public QQuickItem {
     if (auto* v = parentItem()) setSize(v->size());
   }
   QPointer<BasePanel> panel_;
+  Layer layer_;
 };
 
 }  // namespace
@@ -116,7 +124,8 @@ void BasePanel::AttachView(QQuickItem* view) {
   if (!view || view_) return;
   view_ = view;
   UI::PanelConfiguration::Ensure(view)->SetPanel(this);
-  blocker_ = new InputBlocker(this, view);
+  blocker_ = new InputBlocker(this, view, InputBlocker::Layer::Top);
+  new InputBlocker(this, view, InputBlocker::Layer::Floor);
   connect(view, &QObject::destroyed, this, [this] { EndSubscriptions(); });
   emit viewChanged();
   UI::UiContext* context = Context();

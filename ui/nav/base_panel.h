@@ -25,6 +25,7 @@
 
 #include "core/rx/observable.h"
 #include "core/rx/subscription.h"
+#include "net/ui_interval.h"
 #include "ui/bars/navigation_bar.h"
 #include "ui/nav/i_panel.h"
 
@@ -51,7 +52,8 @@ class BasePanel : public QObject, public QQmlParserStatus, public UI::IPanel {
 
  public:
   // Navigation controls fire at most once per this interval (UIInterval.ResponseInterval).
-  static constexpr std::chrono::milliseconds kResponseInterval{250};
+  static constexpr std::chrono::milliseconds kResponseInterval =
+      Define::UIInterval::ResponseInterval;
   // The edge swipe starts within this share of the screen width and pops beyond the
   // second.
   static constexpr double kEdgeStartShare = 0.2;

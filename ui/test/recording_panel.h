@@ -16,19 +16,19 @@ class RecordingPanel : public Orvanta::BasePanel {
   explicit RecordingPanel(QObject* parent = nullptr) : BasePanel(parent) {}
 
   void OnStart(bool animated) override {
-    calls << QStringLiteral("start(%1)").arg(animated ? "animated" : "still");
+    Note(QStringLiteral("start(%1)").arg(animated ? "animated" : "still"));
     BasePanel::OnStart(animated);
   }
   void OnPause() override {
-    calls << "pause";
+    Note("pause");
     BasePanel::OnPause();
   }
   void OnResume(const ResumeValue& value) override {
-    calls << (value ? "resume(" + *value + ")" : QStringLiteral("resume()"));
+    Note(value ? "resume(" + *value + ")" : QStringLiteral("resume()"));
     BasePanel::OnResume(value);
   }
   void OnDeinit(bool animated) override {
-    calls << QStringLiteral("deinit(%1)").arg(animated ? "animated" : "still");
+    Note(QStringLiteral("deinit(%1)").arg(animated ? "animated" : "still"));
     BasePanel::OnDeinit(animated);
   }
   std::vector<Rx::Observable<RouteAction>> GenerateMutexRouteActions() override {
@@ -37,7 +37,14 @@ class RecordingPanel : public Orvanta::BasePanel {
     return out;
   }
 
+  void Note(const QString& call) {
+    calls << call;
+    Journal << objectName() + ":" + call;
+  }
+
   QStringList calls;
+  // Every page's calls in order, named by the pages' objectName.
+  static inline QStringList Journal;
   // Streams handed to the next page that starts.
   static inline std::function<std::vector<Rx::Observable<RouteAction>>()> NextActions;
 };

@@ -1,8 +1,8 @@
 import QtQuick
 
-// A title or label the navigation bar creates itself.
+// A title or label the navigation bar creates itself; in the middle it spans the
+// middle area (set by the bar).
 Text {
-    width: parent ? parent.width : implicitWidth
     font.family: "Arial"
     font.pixelSize: 36
     color: "#C9D3E6"
