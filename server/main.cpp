@@ -25,6 +25,7 @@ void Usage() {
                "  --demo              seed demo accounts and studies on first start\n"
                "  --demo-password PW  password of the demo accounts (default demo1234)\n"
                "  --demo-small        leave out the large performance study\n"
+               "  --demo-coarse       rougher demo meshes, seeded in a few seconds (tests)\n"
                "  --http              plain HTTP, for debugging, loopback addresses only\n");
 }
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
       demoOptions.password = value();
     } else if (arg == "--demo-small") {
       demoOptions.large = false;
+    } else if (arg == "--demo-coarse") {
+      demoOptions.coarsen = 3;
     } else if (arg == "--http") {
       settings.tls = false;
     } else if (arg == "--help" || arg == "-h") {

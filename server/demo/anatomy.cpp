@@ -164,7 +164,8 @@ StudyModel LiverStudy(uint64_t seed, const LiverOptions& o) {
   const Box liverBox{{-165, -95, -75}, {130, 100, 110}};
 
   StudyModel study;
-  Mesh liverMesh = Polygonize(liver, liverBox, o.organCell, o.threads);
+  const float k = o.coarsen;
+  Mesh liverMesh = Polygonize(liver, liverBox, o.organCell * k, o.threads);
   study.tissues.push_back(
       Surface("肝脏", Kind::TriMesh, 1, 1, {196, 98, 82, 255}, std::move(liverMesh), seed + 1));
 
@@ -197,11 +198,12 @@ StudyModel LiverStudy(uint64_t seed, const LiverOptions& o) {
     grower.Grow(junction, Normalize(Vec3(0.8f, -0.6f, -0.15f)), 36, 4.4f, 3, {});
   }
   study.tissues.push_back(Surface("门静脉", Kind::TriMesh, 3, 2, {150, 110, 220, 255},
-                                  Tubes(portal, 2.0f, o.vesselCell, o.threads), seed + 2));
+                                  Tubes(portal, 2.0f, o.vesselCell * k, o.threads), seed + 2));
   study.tissues.push_back(Surface("肝静脉", Kind::TriMesh, 3, 3, {70, 120, 220, 255},
-                                  Tubes(hepatic, 2.0f, o.vesselCell, o.threads), seed + 3));
+                                  Tubes(hepatic, 2.0f, o.vesselCell * k, o.threads), seed + 3));
   study.tissues.push_back(Surface("肝动脉", Kind::TriMesh, 3, 4, {220, 60, 60, 255},
-                                  Tubes(artery, 1.0f, o.vesselCell * 0.8f, o.threads), seed + 4));
+                                  Tubes(artery, 1.0f, o.vesselCell * 0.8f * k, o.threads),
+                                  seed + 4));
 
   // Gallbladder in its fossa under the right lobe (written as ASCII PLY).
   const Field gallbladder = [](const Vec3& p) {
@@ -210,8 +212,8 @@ StudyModel LiverStudy(uint64_t seed, const LiverOptions& o) {
   };
   study.tissues.push_back(
       Surface("胆囊", Kind::TriMesh, 2, 5, {80, 170, 90, 255},
-              Polygonize(gallbladder, {{-62, -72, -34}, {-4, 16, 16}}, 1.0f, o.threads), seed + 5,
-              FileFormat::PlyAscii));
+              Polygonize(gallbladder, {{-62, -72, -34}, {-4, 16, 16}}, 1.0f * k, o.threads),
+              seed + 5, FileFormat::PlyAscii));
 
   // Tumours with their figures.
   struct TumourSpec {
@@ -227,7 +229,7 @@ StudyModel LiverStudy(uint64_t seed, const LiverOptions& o) {
                          spec.radius * 0.12f);
     TissueModel t =
         Surface("肿瘤" + std::to_string(index), Kind::Tumor, 4, 6, spec.color,
-                Polygonize(f, Around(spec.center, spec.radius * 1.3f + 4), 0.7f, o.threads),
+                Polygonize(f, Around(spec.center, spec.radius * 1.3f + 4), 0.7f * k, o.threads),
                 seed + 20 + static_cast<uint64_t>(index));
     t.lesionInfo = LesionJson(t.mesh, rng);
     study.tissues.push_back(std::move(t));
@@ -280,15 +282,16 @@ StudyModel LiverStudy(uint64_t seed, const LiverOptions& o) {
                 seed + 30));
   }
   if (o.skinCell > 0) {
-    study.tissues.push_back(Surface(
-        "皮肤", Kind::TriMesh, 1, 9, {232, 196, 170, 255},
-        Polygonize(Torso(seed, 1.5f), {{-185, -120, -160}, {165, 140, 170}}, o.skinCell, o.threads),
-        seed + 31));
+    study.tissues.push_back(
+        Surface("皮肤", Kind::TriMesh, 1, 9, {232, 196, 170, 255},
+                Polygonize(Torso(seed, 1.5f), {{-185, -120, -160}, {165, 140, 170}}, o.skinCell * k,
+                           o.threads),
+                seed + 31));
   }
   return study;
 }
 
-StudyModel HipStudy(uint64_t seed, int threads) {
+StudyModel HipStudy(uint64_t seed, int threads, float coarsen) {
   Rng rng(seed);
   const Noise bone(seed ^ 0x77);
   const Vec3 zAxis(0, 0, 1), yAxis(0, 1, 0);
@@ -332,15 +335,17 @@ StudyModel HipStudy(uint64_t seed, int threads) {
 
   StudyModel study;
   study.surgeryType = 0;
-  study.tissues.push_back(
-      Surface("骨盆", Kind::TriMesh, 1, 10, {232, 222, 200, 255},
-              Polygonize(pelvis, {{-150, -75, -85}, {150, 110, 118}}, 1.4f, threads), seed + 1));
+  study.tissues.push_back(Surface(
+      "骨盆", Kind::TriMesh, 1, 10, {232, 222, 200, 255},
+      Polygonize(pelvis, {{-150, -75, -85}, {150, 110, 118}}, 1.4f * coarsen, threads), seed + 1));
   study.tissues.push_back(Surface(
       "左股骨", Kind::TriMesh, 1, 10, {226, 216, 192, 255},
-      Polygonize(femur(1, false), {{55, -35, -260}, {170, 45, 35}}, 1.4f, threads), seed + 2));
+      Polygonize(femur(1, false), {{55, -35, -260}, {170, 45, 35}}, 1.4f * coarsen, threads),
+      seed + 2));
   study.tissues.push_back(Surface(
       "右股骨", Kind::TriMesh, 1, 10, {226, 216, 192, 255},
-      Polygonize(femur(-1, true), {{-170, -35, -260}, {-55, 45, 35}}, 1.4f, threads), seed + 3));
+      Polygonize(femur(-1, true), {{-170, -35, -260}, {-55, 45, 35}}, 1.4f * coarsen, threads),
+      seed + 3));
 
   // Prostheses of the right hip: cup, liner and head at the socket, a stem in the canal.
   const Vec3 c = socket(-1);
@@ -353,19 +358,21 @@ StudyModel HipStudy(uint64_t seed, int threads) {
     };
   };
   const Box cupBox = Around(c, 34);
-  TissueModel cup =
-      Surface("髋臼杯", Kind::Prosthesis, 2, 11, {176, 184, 196, 255},
-              Polygonize(shell(27, 24.2f), cupBox, 0.8f, threads), seed + 4, FileFormat::StlBinary);
+  TissueModel cup = Surface("髋臼杯", Kind::Prosthesis, 2, 11, {176, 184, 196, 255},
+                            Polygonize(shell(27, 24.2f), cupBox, 0.8f * coarsen, threads), seed + 4,
+                            FileFormat::StlBinary);
   cup.prosthesisInfo =
       ProsthesisJson("奥维医疗器械（演示）", "半球形髋臼杯", "54 mm", "钛合金多孔涂层，压配固定");
-  TissueModel liner = Surface("内衬", Kind::Prosthesis, 2, 11, {236, 236, 226, 255},
-                              Polygonize(shell(24, 16.6f), cupBox, 0.8f, threads), seed + 5);
+  TissueModel liner =
+      Surface("内衬", Kind::Prosthesis, 2, 11, {236, 236, 226, 255},
+              Polygonize(shell(24, 16.6f), cupBox, 0.8f * coarsen, threads), seed + 5);
   liner.prosthesisInfo = ProsthesisJson("奥维医疗器械（演示）", "高交联聚乙烯内衬", "32/54", "");
   const Field headField = [=](const Vec3& p) {
     return SmoothUnion(SdSphere(p, c, 16), SdCapsule(p, c, c + Vec3(-18, 3, -22), 6), 3);
   };
-  TissueModel head = Surface("股骨头假体", Kind::Prosthesis, 2, 11, {248, 246, 240, 255},
-                             Polygonize(headField, Around(c, 30), 0.8f, threads), seed + 6);
+  TissueModel head =
+      Surface("股骨头假体", Kind::Prosthesis, 2, 11, {248, 246, 240, 255},
+              Polygonize(headField, Around(c, 30), 0.8f * coarsen, threads), seed + 6);
   head.prosthesisInfo =
       ProsthesisJson("奥维医疗器械（演示）", "陶瓷股骨头", "32 mm +0", "第四代复合陶瓷");
   const Field stemField = [=](const Vec3& p) {
@@ -375,8 +382,8 @@ StudyModel HipStudy(uint64_t seed, int threads) {
   };
   TissueModel stem =
       Surface("股骨柄", Kind::Prosthesis, 2, 11, {150, 160, 176, 255},
-              Polygonize(stemField, {{-150, -20, -220}, {-80, 30, -8}}, 0.9f, threads), seed + 7,
-              FileFormat::StlAscii);
+              Polygonize(stemField, {{-150, -20, -220}, {-80, 30, -8}}, 0.9f * coarsen, threads),
+              seed + 7, FileFormat::StlAscii);
   stem.prosthesisInfo =
       ProsthesisJson("奥维医疗器械（演示）", "锥形股骨柄", "3号", "非骨水泥型，羟基磷灰石涂层");
   for (TissueModel* t : {&cup, &liner, &head, &stem}) study.tissues.push_back(std::move(*t));
@@ -400,7 +407,7 @@ StudyModel HipStudy(uint64_t seed, int threads) {
   return study;
 }
 
-StudyModel KneeStudy(uint64_t seed, int threads) {
+StudyModel KneeStudy(uint64_t seed, int threads, float coarsen) {
   const Noise bone(seed ^ 0x99);
   const Field condyles = [](const Vec3& p) {
     float d = SmoothUnion(SdEllipsoid(p, Vec3(-22, 10, 16), Vec3(19, 31, 23)),
@@ -450,34 +457,37 @@ StudyModel KneeStudy(uint64_t seed, int threads) {
 
   StudyModel study;
   study.surgeryType = 1;
+  study.tissues.push_back(Surface(
+      "股骨", Kind::TriMesh, 1, 10, {230, 220, 196, 255},
+      Polygonize(femur, {{-52, -45, -10}, {52, 52, 170}}, 1.0f * coarsen, threads), seed + 1));
+  study.tissues.push_back(Surface(
+      "胫骨", Kind::TriMesh, 1, 10, {228, 218, 194, 255},
+      Polygonize(tibia, {{-50, -36, -165}, {50, 48, -2}}, 1.0f * coarsen, threads), seed + 2));
   study.tissues.push_back(
-      Surface("股骨", Kind::TriMesh, 1, 10, {230, 220, 196, 255},
-              Polygonize(femur, {{-52, -45, -10}, {52, 52, 170}}, 1.0f, threads), seed + 1));
-  study.tissues.push_back(
-      Surface("胫骨", Kind::TriMesh, 1, 10, {228, 218, 194, 255},
-              Polygonize(tibia, {{-50, -36, -165}, {50, 48, -2}}, 1.0f, threads), seed + 2));
-  study.tissues.push_back(Surface("腓骨", Kind::TriMesh, 1, 10, {224, 214, 190, 255},
-                                  Polygonize(fibula, {{22, 6, -160}, {52, 34, -22}}, 0.9f, threads),
-                                  seed + 3, FileFormat::PlyAscii));
-  study.tissues.push_back(
-      Surface("髌骨", Kind::TriMesh, 1, 10, {232, 222, 198, 255},
-              Polygonize(patella, {{-26, -56, 2}, {26, -28, 58}}, 0.8f, threads), seed + 4));
-  study.tissues.push_back(
-      Surface("估计软骨", Kind::TriMesh, 2, 12, {120, 200, 230, 255},
-              Polygonize(cartilage, {{-46, -26, -12}, {48, 46, 30}}, 0.75f, threads), seed + 5));
+      Surface("腓骨", Kind::TriMesh, 1, 10, {224, 214, 190, 255},
+              Polygonize(fibula, {{22, 6, -160}, {52, 34, -22}}, 0.9f * coarsen, threads), seed + 3,
+              FileFormat::PlyAscii));
+  study.tissues.push_back(Surface(
+      "髌骨", Kind::TriMesh, 1, 10, {232, 222, 198, 255},
+      Polygonize(patella, {{-26, -56, 2}, {26, -28, 58}}, 0.8f * coarsen, threads), seed + 4));
+  study.tissues.push_back(Surface(
+      "估计软骨", Kind::TriMesh, 2, 12, {120, 200, 230, 255},
+      Polygonize(cartilage, {{-46, -26, -12}, {48, 46, 30}}, 0.75f * coarsen, threads), seed + 5));
   TissueModel fc = Surface(
       "股骨假体", Kind::Prosthesis, 3, 11, {186, 192, 204, 255},
-      Polygonize(femoralComponent, {{-48, -28, -14}, {50, 48, 36}}, 0.9f, threads), seed + 6);
+      Polygonize(femoralComponent, {{-48, -28, -14}, {50, 48, 36}}, 0.9f * coarsen, threads),
+      seed + 6);
   fc.prosthesisInfo =
       ProsthesisJson("奥维医疗器械（演示）", "后稳定型股骨髁假体", "C号（左）", "钴铬钼合金");
-  TissueModel tt = Surface("胫骨托", Kind::Prosthesis, 3, 11, {160, 168, 180, 255},
-                           Polygonize(tray, {{-44, -24, -54}, {44, 36, -4}}, 0.8f, threads),
-                           seed + 7, FileFormat::StlBinary);
+  TissueModel tt =
+      Surface("胫骨托", Kind::Prosthesis, 3, 11, {160, 168, 180, 255},
+              Polygonize(tray, {{-44, -24, -54}, {44, 36, -4}}, 0.8f * coarsen, threads), seed + 7,
+              FileFormat::StlBinary);
   tt.prosthesisInfo =
       ProsthesisJson("奥维医疗器械（演示）", "胫骨平台托", "3号", "钛合金，骨水泥固定");
-  TissueModel in =
-      Surface("胫骨垫片", Kind::Prosthesis, 3, 11, {240, 240, 232, 255},
-              Polygonize(insert, {{-42, -22, -12}, {42, 34, 4}}, 0.8f, threads), seed + 8);
+  TissueModel in = Surface(
+      "胫骨垫片", Kind::Prosthesis, 3, 11, {240, 240, 232, 255},
+      Polygonize(insert, {{-42, -22, -12}, {42, 34, 4}}, 0.8f * coarsen, threads), seed + 8);
   in.prosthesisInfo = ProsthesisJson("奥维医疗器械（演示）", "超高分子量聚乙烯垫片", "10 mm", "");
   for (TissueModel* t : {&fc, &tt, &in}) study.tissues.push_back(std::move(*t));
 
@@ -502,7 +512,7 @@ StudyModel KneeStudy(uint64_t seed, int threads) {
   return study;
 }
 
-StudyModel LungStudy(uint64_t seed, int threads) {
+StudyModel LungStudy(uint64_t seed, int threads, float coarsen) {
   Rng rng(seed);
   const Noise surface(seed ^ 0x33);
   auto lung = [=](float side) -> Field {
@@ -530,21 +540,23 @@ StudyModel LungStudy(uint64_t seed, int threads) {
   StudyModel study;
   study.tissues.push_back(
       Surface("右肺", Kind::TriMesh, 1, 13, {238, 150, 150, 255},
-              Polygonize(rightLung, {{-130, -75, -130}, {10, 95, 130}}, 1.6f, threads), seed + 1));
-  study.tissues.push_back(
-      Surface("左肺", Kind::TriMesh, 1, 13, {238, 150, 150, 255},
-              Polygonize(leftLung, {{-10, -75, -130}, {130, 95, 130}}, 1.6f, threads), seed + 2));
+              Polygonize(rightLung, {{-130, -75, -130}, {10, 95, 130}}, 1.6f * coarsen, threads),
+              seed + 1));
+  study.tissues.push_back(Surface(
+      "左肺", Kind::TriMesh, 1, 13, {238, 150, 150, 255},
+      Polygonize(leftLung, {{-10, -75, -130}, {130, 95, 130}}, 1.6f * coarsen, threads), seed + 2));
   study.tissues.push_back(Surface("气管及支气管", Kind::TriMesh, 2, 14, {120, 200, 235, 255},
-                                  Tubes(airway, 1.5f, 0.9f, threads), seed + 3));
+                                  Tubes(airway, 1.5f, 0.9f * coarsen, threads), seed + 3));
   const Vec3 nodules[] = {{-75, -20, 45}, {70, 25, -20}, {-58, 40, -40}};
   const float radii[] = {7.5f, 5.0f, 4.0f};
   for (int i = 0; i < 3; ++i) {
     const Field f =
         Blob(nodules[i], radii[i], seed + 40 + static_cast<uint64_t>(i), radii[i] * 0.15f);
-    TissueModel t = Surface("结节" + std::to_string(i + 1), Kind::Tumor, 3, 6,
-                            i == 0 ? Rgba{250, 200, 60, 255} : Rgba{250, 140, 70, 255},
-                            Polygonize(f, Around(nodules[i], radii[i] * 1.3f + 3), 0.45f, threads),
-                            seed + 50 + static_cast<uint64_t>(i));
+    TissueModel t =
+        Surface("结节" + std::to_string(i + 1), Kind::Tumor, 3, 6,
+                i == 0 ? Rgba{250, 200, 60, 255} : Rgba{250, 140, 70, 255},
+                Polygonize(f, Around(nodules[i], radii[i] * 1.3f + 3), 0.45f * coarsen, threads),
+                seed + 50 + static_cast<uint64_t>(i));
     t.lesionInfo = LesionJson(t.mesh, rng);
     if (i == 2) t.colorText = false;  // a lesion without a colour text
     study.tissues.push_back(std::move(t));

@@ -46,13 +46,15 @@ struct LiverOptions {
   float tumourScale = 1.0f;
   bool withFace = true;  // a body surface of type Face (never displayed)
   float skinCell = 0;    // > 0: a displayed body surface at this resolution
+  float coarsen = 1;     // multiplies every grid cell (quick, rougher meshes)
   int threads = 4;
 };
 
 StudyModel LiverStudy(uint64_t seed, const LiverOptions& options);
-StudyModel HipStudy(uint64_t seed, int threads = 4);
-StudyModel KneeStudy(uint64_t seed, int threads = 4);
-StudyModel LungStudy(uint64_t seed, int threads = 4);
+// `coarsen` multiplies every grid cell (quick, rougher meshes for tests).
+StudyModel HipStudy(uint64_t seed, int threads = 4, float coarsen = 1);
+StudyModel KneeStudy(uint64_t seed, int threads = 4, float coarsen = 1);
+StudyModel LungStudy(uint64_t seed, int threads = 4, float coarsen = 1);
 
 // Bytes of one tissue's model file and its file name extension.
 std::pair<Bytes, std::string> EncodeTissue(const TissueModel& tissue);

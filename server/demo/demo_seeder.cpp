@@ -151,6 +151,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
   }
 
   const int threads = options_.threads;
+  const float coarsen = options_.coarsen;
   const Patient chen{"陈志强", "Chen Zhiqiang", "P20240312001", 1, Date(1962, 5, 17), 172, 70};
   const Patient wang{"王建国", "Wang Jianguo", "P20230806017", 1, Date(1958, 11, 2), 168, 66};
   const Patient liu{"刘淑芬", "Liu Shufen", "P20240105033", 0, Date(1957, 1, 20), 158, 61};
@@ -161,11 +162,12 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
   const Patient zheng{"郑立新", "Zheng Lixin", "P20240110045", 1, Date(1961, 3, 3), 174, 80};
   const Patient sample{"示例患者", "Shili Huanzhe", "DEMO-0001", -1, DateTime::Min(), 0, 0};
 
-  auto liver = [threads](uint64_t seed, float tumour) {
+  auto liver = [threads, coarsen](uint64_t seed, float tumour) {
     return [=] {
       LiverOptions o;
       o.tumourScale = tumour;
       o.threads = threads;
+      o.coarsen = coarsen;
       return LiverStudy(seed, o);
     };
   };
@@ -179,23 +181,24 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
       {"folder-3", "demo01", wang, "消融术后6个月复查", "上腹部增强CT", 2, Date(2024, 2, 15, 8, 45),
        30, liver(2002, 0.45f), "liver-b3"},
       {"hip", "demo01", liu, "右髋关节置换规划", "骨盆及双髋CT", 5, Date(2024, 1, 5, 11, 12), 15,
-       [threads] { return HipStudy(3003, threads); }, "hip"},
+       [=] { return HipStudy(3003, threads, coarsen); }, "hip"},
       {"knee", "demo01", zhao, "左膝关节置换规划", "左膝关节CT", 5, Date(2024, 2, 20, 16, 5), 10,
-       [threads] { return KneeStudy(4004, threads); }, "knee"},
+       [=] { return KneeStudy(4004, threads, coarsen); }, "knee"},
       {"lung", "demo01", sun, "肺结节三维重建", "胸部薄层CT", 1, Date(2024, 4, 1, 9, 0), 5,
-       [threads] { return LungStudy(5005, threads); }, "lung"},
+       [=] { return LungStudy(5005, threads, coarsen); }, "lung"},
       {"liver-b", "demo02", wu, "肝脏三维重建", "上腹部增强CT", 2, Date(2024, 3, 18, 15, 40), 8,
        liver(6006, 0.8f), "liver-c"},
       {"hip-b", "demo02", zheng, "髋关节置换规划", "骨盆及双髋CT", 5, Date(2024, 1, 10, 10, 30), 6,
-       [threads] { return HipStudy(3003, threads); }, "hip"},
+       [=] { return HipStudy(3003, threads, coarsen); }, "hip"},
       {"sample", "", sample, "示例数据：肝脏肿瘤", "上腹部增强CT", 2, Date(2023, 6, 1, 9, 0), 200,
        liver(1001, 1.0f), "liver-a"},
   };
   if (options_.large) {
     specs.push_back({"large", "demo01", zhou, "全腹部高精度重建（性能测试）", "全腹部增强CT", 2,
                      Date(2024, 4, 15, 13, 25), 2,
-                     [threads] {
+                     [=] {
                        LiverOptions o;
+                       o.coarsen = coarsen;
                        o.organCell = 1.2f;
                        o.vesselCell = 0.8f;
                        o.withFace = false;

@@ -18,6 +18,7 @@ struct DemoOptions {
   std::string password = "demo1234";
   bool large = true;  // the study of about 2M triangles
   int threads = 4;
+  float coarsen = 1;  // > 1: rougher meshes, seeded quickly (tests)
   bool verbose = true;
 };
 

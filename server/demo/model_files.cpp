@@ -1,8 +1,11 @@
 #include "server/demo/model_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
+#include "import/importer/tissue_ply_writer.h"
 #include "import/ply/ply_file.h"
 
 namespace Orvanta::Server::Demo {
@@ -12,68 +15,42 @@ using Common::PlyFile;
 using Common::PlyFormat;
 using Common::Type;
 
-template <class T>
-void Put(Bytes& out, T value) {
-  uint8_t raw[sizeof(T)];
-  std::memcpy(raw, &value, sizeof(T));  // the machine is little-endian, as the files are
-  out.insert(out.end(), raw, raw + sizeof(T));
+
+Common::Vector3 ToVector(const Vec3& v) {
+  return {v.x, v.y, v.z};
 }
 
-Bytes Floats(const std::vector<Vec3>& values) {
-  Bytes out;
-  out.reserve(values.size() * 12);
-  for (const Vec3& v : values) {
-    Put(out, v.x);
-    Put(out, v.y);
-    Put(out, v.z);
-  }
-  return out;
-}
-
-Bytes Colors(const std::vector<Rgba>& colors) {
-  Bytes out;
-  out.reserve(colors.size() * 4);
-  for (const Rgba& c : colors) out.insert(out.end(), c.begin(), c.end());
-  return out;
-}
-
-void AddTags(PlyFile& file, const TissueTags& tags) {
-  file.AddPropertiesToElement("g_type", {"type"}, Type::UINT8, 1,
-                              Bytes{static_cast<uint8_t>(tags.kind)}, Type::INVALID, 0);
-  Bytes volume;
-  Put(volume, tags.volumeCm3);
-  file.AddPropertiesToElement("g_volume", {"volume"}, Type::FLOAT32, 1, volume, Type::INVALID, 0);
+Common::TissuePlyModel Model(const std::vector<Vec3>& positions, const std::vector<Rgba>& colors,
+                             const TissueTags& tags) {
+  Common::TissuePlyModel m;
+  m.Positions.reserve(positions.size());
+  for (const Vec3& p : positions) m.Positions.push_back(ToVector(p));
+  m.Colors.reserve(colors.size());
+  for (const Rgba& c : colors) m.Colors.push_back({c[0], c[1], c[2], c[3]});
+  m.ObjectType = static_cast<Common::ObjectType>(tags.kind);
+  m.Volume = tags.volumeCm3;
   if (tags.globalColor) {
     const Rgba& c = *tags.globalColor;
-    file.AddPropertiesToElement("g_color", {"red", "green", "blue", "alpha"}, Type::UINT8, 1,
-                                Bytes(c.begin(), c.end()), Type::INVALID, 0);
+    m.GlobalColor = Common::Color32{c[0], c[1], c[2], c[3]};
   }
-  file.AddPropertiesToElement("g_tissue_type", {"TissueType"}, Type::UINT8, 1,
-                              Bytes{tags.tissueType}, Type::INVALID, 0);
+  m.TissueType = tags.tissueType;
+  return m;
+}
+
+Bytes Write(const Common::TissuePlyModel& model, const char* comment, PlyFormat format) {
+  Common::PlyFile file = Common::TissuePlyWriter::Build(model);
+  file.GetComments().push_back(comment);
+  return file.WriteToBytes(format);
 }
 
 }  // namespace
 
 Bytes TissuePly(const Mesh& mesh, const TissueTags& tags, PlyFormat format) {
-  PlyFile file;
-  file.GetComments().push_back("Orvanta demo tissue, millimetres");
-  const auto n = static_cast<int32_t>(mesh.positions.size());
-  file.AddPropertiesToElement("vertex", {"x", "y", "z"}, Type::FLOAT32, n, Floats(mesh.positions),
-                              Type::INVALID, 0);
-  if (!mesh.normals.empty())
-    file.AddPropertiesToElement("vertex", {"nx", "ny", "nz"}, Type::FLOAT32, n,
-                                Floats(mesh.normals), Type::INVALID, 0);
-  if (!mesh.colors.empty())
-    file.AddPropertiesToElement("vertex", {"red", "green", "blue", "alpha"}, Type::UINT8, n,
-                                Colors(mesh.colors), Type::INVALID, 0);
-  Bytes faces;
-  faces.reserve(mesh.triangles.size() * 4);
-  for (uint32_t index : mesh.triangles) Put(faces, static_cast<int32_t>(index));
-  file.AddPropertiesToElement("face", {"vertex_indices"}, Type::INT32,
-                              static_cast<int32_t>(mesh.TriangleCount()), std::move(faces),
-                              Type::UINT8, 3);
-  AddTags(file, tags);
-  return file.WriteToBytes(format);
+  Common::TissuePlyModel m = Model(mesh.positions, mesh.colors, tags);
+  m.Normals.reserve(mesh.normals.size());
+  for (const Vec3& n : mesh.normals) m.Normals.push_back(ToVector(n));
+  m.Triangles.assign(mesh.triangles.begin(), mesh.triangles.end());
+  return Write(m, "Orvanta demo tissue, millimetres", format);
 }
 
 Bytes NeedlePly(const std::vector<std::pair<Vec3, Vec3>>& needles, const Rgba& color,
@@ -83,15 +60,9 @@ Bytes NeedlePly(const std::vector<std::pair<Vec3, Vec3>>& needles, const Rgba& c
     points.push_back(entry);
     points.push_back(target);
   }
-  PlyFile file;
-  file.GetComments().push_back("Orvanta demo puncture needles: entry, target pairs");
-  const auto n = static_cast<int32_t>(points.size());
-  file.AddPropertiesToElement("vertex", {"x", "y", "z"}, Type::FLOAT32, n, Floats(points),
-                              Type::INVALID, 0);
-  file.AddPropertiesToElement("vertex", {"red", "green", "blue", "alpha"}, Type::UINT8, n,
-                              Colors(std::vector<Rgba>(points.size(), color)), Type::INVALID, 0);
-  AddTags(file, {Kind::Needle, 0, std::nullopt, 7});
-  return file.WriteToBytes(format);
+  const TissueTags tags{Kind::Needle, 0, std::nullopt, 7};
+  return Write(Model(points, std::vector<Rgba>(points.size(), color), tags),
+               "Orvanta demo puncture needles: entry, target pairs", format);
 }
 
 Bytes FiberPly(const std::vector<std::vector<Vec3>>& lines, const TissueTags& tags,
@@ -109,32 +80,27 @@ Bytes FiberPly(const std::vector<std::vector<Vec3>>& lines, const TissueTags& ta
     points.push_back(Vec3(0, 0, 0));
     colors.push_back({0, 0, 0, 0});
   }
-  PlyFile file;
-  file.GetComments().push_back("Orvanta demo fibre tracts: polylines ended by origin markers");
-  const auto n = static_cast<int32_t>(points.size());
-  file.AddPropertiesToElement("vertex", {"x", "y", "z"}, Type::FLOAT32, n, Floats(points),
-                              Type::INVALID, 0);
-  file.AddPropertiesToElement("vertex", {"red", "green", "blue", "alpha"}, Type::UINT8, n,
-                              Colors(colors), Type::INVALID, 0);
-  AddTags(file, tags);
-  return file.WriteToBytes(format);
+  return Write(Model(points, colors, tags),
+               "Orvanta demo fibre tracts: polylines ended by origin markers", format);
 }
 
 Bytes StlBinary(const Mesh& mesh, const std::string& name) {
-  Bytes out(80, 0);
+  const auto count = static_cast<uint32_t>(mesh.TriangleCount());
+  Bytes out(84 + static_cast<size_t>(count) * 50, 0);
   std::memcpy(out.data(), name.data(), std::min<size_t>(name.size(), 79));
-  Put(out, static_cast<uint32_t>(mesh.TriangleCount()));
+  std::memcpy(out.data() + 80, &count, 4);  // little-endian, as the format is
+  uint8_t* at = out.data() + 84;
   for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
     const Vec3& a = mesh.positions[mesh.triangles[i]];
     const Vec3& b = mesh.positions[mesh.triangles[i + 1]];
     const Vec3& c = mesh.positions[mesh.triangles[i + 2]];
     const Vec3 n = Normalize(Cross(b - a, c - a));
     for (const Vec3& v : {n, a, b, c}) {
-      Put(out, v.x);
-      Put(out, v.y);
-      Put(out, v.z);
+      const float xyz[3] = {v.x, v.y, v.z};
+      std::memcpy(at, xyz, 12);
+      at += 12;
     }
-    Put(out, static_cast<uint16_t>(0));
+    at += 2;  // attribute byte count, zero
   }
   return out;
 }

@@ -74,8 +74,13 @@ std::vector<std::string> Members(const Json::Value& object) {
 
 void ServerFixture::SetUp() {
   std::random_device random;
-  dataDir_ = std::filesystem::temp_directory_path() /
-             ("orvanta-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+  // tmpfs when there is one: the tests flush files like the service does, and a busy
+  // disk would make that the slowest part of every test.
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                         ? "/dev/shm"
+                                         : std::filesystem::temp_directory_path();
+  dataDir_ =
+      base / ("orvanta-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
   clock_ = std::make_shared<FakeClock>(std::chrono::system_clock::now());
   sms_ = std::make_shared<CapturingSmsSink>();
 

@@ -1,0 +1,304 @@
+// Token lifecycle, and abuse of verification texts and sign-in on a fake clock.
+#include "core/log/log.h"
+#include "server/auth/sms_service.h"
+#include "server/test/server_fixture.h"
+
+namespace Orvanta::Server::Testing {
+namespace {
+
+Json::Value Obj(std::initializer_list<std::pair<const char*, Json::Value>> members) {
+  Json::Value out = Json::Value::object();
+  for (const auto& [k, v] : members) out[k] = v;
+  return out;
+}
+
+class Auth : public ServerFixture {
+ protected:
+  int CodeWith(const std::optional<std::string>& token, const httplib::Headers& extra = {}) {
+    return Send("GET", "/api/Department", token, "", "application/json", extra).Code();
+  }
+  Response SendSms(const std::string& phone) {
+    return Get("/api/SmsMessage/sendSms/" + phone, std::nullopt);
+  }
+  Response Check(const std::string& phone, const std::string& code) {
+    return Get("/api/SmsMessage/checkSmCode?phone=" + phone + "&smsCode=" + Md5Hex(code),
+               std::nullopt);
+  }
+  Response Register(const std::string& phone, const std::string& code) {
+    return Post("/api/ARAuth/Register",
+                Obj({{"Phone", phone},
+                     {"Pwd", Md5Hex("regpass123")},
+                     {"SmsCode", Md5Hex(code)},
+                     {"ClientId", "R"}}),
+                std::nullopt);
+  }
+  Response LoginAs(const std::string& member, const std::string& account, const std::string& pw) {
+    return Post("/api/ARAuth/login",
+                Obj({{"Pwd", Md5Hex(pw)},
+                     {"LoginMethod", 2},
+                     {"ClientId", "C"},
+                     {"channel", "0"},
+                     {"softwareId", "Orvanta"},
+                     {member.c_str(), account}}),
+                std::nullopt);
+  }
+  static std::string Other(const std::string& code) {
+    return code == "111111" ? "222222" : "111111";
+  }
+};
+
+struct LifecycleCase {
+  const char* name;
+  // Prepares the state and returns the token to present (nullopt: no header).
+  std::function<std::optional<std::string>(Auth&)> token;
+  httplib::Headers headers;
+  int expected;
+};
+
+class AuthLifecycle : public Auth, public ::testing::WithParamInterface<LifecycleCase> {
+ public:
+  void TestBody() override {}
+  friend std::vector<LifecycleCase> LifecycleCases();
+};
+
+std::vector<LifecycleCase> LifecycleCases() {
+  using T = AuthLifecycle;
+  auto as = [](std::function<std::optional<std::string>(T&)> f) {
+    return [f](Auth& a) { return f(static_cast<T&>(a)); };
+  };
+  return {
+      {"Fresh", as([](T& t) { return t.alice_.token; }), {}, 200},
+      {"JustBeforeExpiry",
+       as([](T& t) {
+         t.clock_->Advance(std::chrono::hours(24 * 7) - std::chrono::seconds(1));
+         return t.alice_.token;
+       }),
+       {},
+       200},
+      {"Expired",
+       as([](T& t) {
+         t.clock_->Advance(std::chrono::hours(24 * 7));
+         return t.alice_.token;
+       }),
+       {},
+       401},
+      {"LoggedOut",
+       as([](T& t) {
+         EXPECT_EQ(t.Post("/api/ARAuth/logout",
+                          Obj({{"id", t.alice_.id},
+                               {"ClientId", "A"},
+                               {"channel", "0"},
+                               {"softwareId", "Orvanta"}}),
+                          t.alice_.token)
+                       .Code(),
+                   200);
+         return t.alice_.token;
+       }),
+       {},
+       401},
+      {"OtherSessionAfterPasswordChange",
+       as([](T& t) {
+         const std::string other = t.Login(t.alice_.phone, t.alice_.password, "TABLET");
+         EXPECT_EQ(
+             t.Post("/api/ARUser/update",
+                    Obj({{"phone", t.alice_.phone}, {"Pwd", Md5Hex("newpass99")}}), t.alice_.token)
+                 .Code(),
+             200);
+         EXPECT_EQ(t.CodeWith(t.alice_.token), 200) << "the session that changed it goes on";
+         EXPECT_EQ(t.CodeWith(t.bob_.token), 200);
+         return other;
+       }),
+       {},
+       401},
+      {"AfterRecovery",
+       as([](T& t) {
+         EXPECT_EQ(t.SendSms(t.alice_.phone).Code(), 200);
+         const Response r = t.Post("/api/ARAuth/update",
+                                   Obj({{"Phone", t.alice_.phone},
+                                        {"Pwd", Md5Hex("recover99")},
+                                        {"SmsCode", Md5Hex(t.sms_->LastCode(t.alice_.phone))},
+                                        {"ClientId", "N"}}),
+                                   std::nullopt);
+         EXPECT_EQ(r.Code(), 200);
+         EXPECT_EQ(t.CodeWith(r.Data()["pwd"].get<std::string>()), 200);
+         return t.alice_.token;
+       }),
+       {},
+       401},
+      {"AccountDeleted",
+       as([](T& t) {
+         const std::string other = t.Login(t.alice_.phone, t.alice_.password, "TABLET");
+         EXPECT_EQ(
+             t.Send("DELETE", "/api/ARAuth/logoff?id=" + t.alice_.id, t.alice_.token, "{}").Code(),
+             200);
+         return other;
+       }),
+       {},
+       401},
+      {"Tampered",
+       as([](T& t) {
+         std::string token = t.alice_.token;
+         token.back() = token.back() == '0' ? '1' : '0';
+         return token;
+       }),
+       {},
+       401},
+      {"UpperCase",
+       as([](T& t) {
+         std::string token = t.alice_.token;
+         for (char& c : token) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return token;
+       }),
+       {},
+       401},
+      {"Truncated", as([](T& t) { return t.alice_.token.substr(0, 63); }), {}, 401},
+      {"Missing", as([](T&) { return std::nullopt; }), {}, 401},
+      {"WrongScheme",
+       as([](T&) { return std::nullopt; }),
+       {{"Authorization", "Basic YWxpY2U6eA=="}},
+       401},
+      {"EmptyBearer", as([](T&) { return std::nullopt; }), {{"Authorization", "Bearer "}}, 401},
+  };
+}
+
+TEST_P(AuthLifecycle, Token) {
+  const LifecycleCase& c = GetParam();
+  const std::optional<std::string> token = c.token(*this);
+  EXPECT_EQ(CodeWith(token, c.headers), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AuthLifecycle, ::testing::ValuesIn(LifecycleCases()),
+                         [](const ::testing::TestParamInfo<LifecycleCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
+TEST_F(Auth, TokensAreRandomAndStoredOnlyAsDigests) {
+  const std::string second = Login(alice_.phone, alice_.password, "X");
+  EXPECT_NE(second, alice_.token);
+  EXPECT_EQ(alice_.token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  const std::string snapshot = Snapshot();
+  for (const std::string& token : {alice_.token, bob_.token, second})
+    EXPECT_EQ(snapshot.find(token), std::string::npos);
+  EXPECT_EQ(snapshot.find(Md5Hex(alice_.password)), std::string::npos) << "digests are hashed";
+  EXPECT_NE(snapshot.find("$argon2id$"), std::string::npos);
+}
+
+TEST_F(Auth, NoSecretReachesTheLog) {
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  Log::SetDebugEnabled(true);
+  Log::SetSink([&](Log::Level, std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(line);
+  });
+  const std::string token = Login(alice_.phone, alice_.password, "X");
+  ASSERT_EQ(SendSms("13900000031").Code(), 200);
+  const std::string code = sms_->LastCode("13900000031");
+  (void)Check("13900000031", code);
+  (void)Register("13900000031", code);
+  (void)Send("GET", "/api/ARStudy/GetARStudyAgg/zz!", token);  // an error path
+  Log::SetSink(nullptr);
+  Log::SetDebugEnabled(false);
+  for (const std::string& line : lines)
+    for (const std::string& secret : {token, code, Md5Hex(code), Md5Hex(alice_.password)})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(Auth, SmsSendingIsLimitedPerPhone) {
+  const std::string phone = "13900000041";
+  EXPECT_EQ(SendSms(phone).Code(), 200);
+  clock_->Advance(std::chrono::seconds(59));
+  Response r = SendSms(phone);
+  EXPECT_EQ(r.Code(), 429);
+  EXPECT_EQ(r.Message(), "验证码发送过于频繁，请稍后再试");
+  EXPECT_EQ(SendSms("13900000042").Code(), 200) << "other phones are not affected";
+  clock_->Advance(std::chrono::seconds(1));
+  EXPECT_EQ(SendSms(phone).Code(), 200);  // 2
+  for (int i = 3; i <= 5; ++i) {
+    clock_->Advance(std::chrono::seconds(61));
+    EXPECT_EQ(SendSms(phone).Code(), 200) << i;
+  }
+  clock_->Advance(std::chrono::seconds(61));
+  r = SendSms(phone);
+  EXPECT_EQ(r.Code(), 429);
+  EXPECT_EQ(r.Message(), "验证码发送次数已达上限，请一小时后再试");
+  EXPECT_EQ(sms_->Sent().size(), 6u);  // five to this phone, one to the other
+  // One hour after the first send it may go again.
+  clock_->Advance(std::chrono::seconds(3600 - 60 - 3 * 61 - 61));
+  EXPECT_EQ(SendSms(phone).Code(), 200);
+}
+
+TEST_F(Auth, CodesExpireAfterTenMinutes) {
+  const std::string phone = "13900000051";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  clock_->Advance(std::chrono::seconds(599));
+  EXPECT_EQ(Check(phone, code).Code(), 200);
+  clock_->Advance(std::chrono::seconds(1));
+  const Response r = Check(phone, code);
+  EXPECT_EQ(r.Code(), 400);
+  EXPECT_EQ(r.Message(), "验证码已失效，请重新获取");
+  EXPECT_EQ(Register(phone, code).Code(), 400);
+}
+
+TEST_F(Auth, CodesDieAfterFiveWrongTries) {
+  const std::string phone = "13900000061";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Check(phone, Other(code)).Message(), "验证码错误");
+  EXPECT_EQ(Check(phone, code).Code(), 200) << "four wrong tries leave the code alive";
+  EXPECT_EQ(Register(phone, Other(code)).Message(), "验证码错误");  // the fifth
+  EXPECT_EQ(Register(phone, code).Message(), "验证码已失效，请重新获取");
+}
+
+TEST_F(Auth, CodesWorkOnceAndOnlyForTheirPhone) {
+  const std::string phone = "13900000071";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string first = sms_->LastCode(phone);
+  clock_->Advance(std::chrono::seconds(60));
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  if (first != code) {
+    EXPECT_EQ(Check(phone, first).Code(), 400) << "a new code replaces the old one";
+  }
+  EXPECT_EQ(Check("13900000072", code).Code(), 400);
+  EXPECT_EQ(Check(phone, code).Code(), 200);
+  EXPECT_EQ(Check(phone, code).Code(), 200) << "checking does not use the code up";
+  EXPECT_EQ(Register(phone, code).Code(), 200);
+  const Response again = Post("/api/ARAuth/update",
+                              Obj({{"Phone", phone},
+                                   {"Pwd", Md5Hex("other1234")},
+                                   {"SmsCode", Md5Hex(code)},
+                                   {"ClientId", "R"}}),
+                              std::nullopt);
+  EXPECT_EQ(again.Message(), "验证码已失效，请重新获取");
+  EXPECT_TRUE(LoginAs("Phone", phone, "other1234").Data().is_null());
+}
+
+TEST_F(Auth, TooManyFailedLoginsLockTheAccountForAnHour) {
+  for (int i = 0; i < 100; ++i) {
+    // Phone and user id count as the same account.
+    const Response r =
+        LoginAs(i % 2 ? "Phone" : "id", i % 2 ? alice_.phone : alice_.id, "wrongpass1");
+    ASSERT_EQ(r.Message(), "账号或密码错误") << i;
+  }
+  Response r = LoginAs("Phone", alice_.phone, alice_.password);
+  EXPECT_EQ(r.Code(), 429);
+  EXPECT_EQ(r.Message(), "登录失败次数过多，请一小时后再试");
+  EXPECT_TRUE(r.Data().is_null());
+  EXPECT_EQ(LoginAs("Phone", bob_.phone, bob_.password).Code(), 200) << "other accounts sign in";
+  EXPECT_EQ(CodeWith(alice_.token), 200) << "existing sessions are not affected";
+  clock_->Advance(std::chrono::minutes(59));
+  EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 429);
+  clock_->Advance(std::chrono::minutes(1));
+  EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 200);
+}
+
+TEST_F(Auth, UnknownAccountsAreLimitedToo) {
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(LoginAs("Phone", "13911110000", "wrongpass1").Code(), 400);
+  EXPECT_EQ(LoginAs("Phone", "13911110000", "wrongpass1").Code(), 429);
+}
+
+}  // namespace
+}  // namespace Orvanta::Server::Testing
