@@ -13,6 +13,7 @@
 #include "ui/nav/base_panel.h"
 #include "ui/nav/panel_configuration.h"
 #include "ui/text/fonts.h"
+#include "ui/text/interactable_text.h"
 #include "ui/widgets/device_adapter.h"
 #include "ui/widgets/round_rect_graphic.h"
 #include "ui/widgets/round_rect_image.h"
@@ -33,6 +34,7 @@ void RegisterQmlTypes() {
   qmlRegisterType<BottomTabBar>(uri, 1, 0, "BottomTabBar");
   qmlRegisterType<BottomTabBarItem>(uri, 1, 0, "BottomTabBarItem");
   qmlRegisterType<SelectTabbar>(uri, 1, 0, "SelectTabbar");
+  qmlRegisterType<Utilities::InteractableText>(uri, 1, 0, "InteractableText");
   qmlRegisterType<SpriteImage>(uri, 1, 0, "SpriteImage");
   qmlRegisterType<Utilities::RoundRectGraphic>(uri, 1, 0, "RoundRectGraphic");
   qmlRegisterType<RoundRectImage>(uri, 1, 0, "RoundRectImage");
