@@ -14,9 +14,13 @@
 #include "ui/nav/panel_configuration.h"
 #include "ui/text/fonts.h"
 #include "ui/text/interactable_text.h"
+#include "ui/widgets/color_panel.h"
+#include "ui/widgets/design_canvas.h"
 #include "ui/widgets/device_adapter.h"
+#include "ui/widgets/function_binder.h"
 #include "ui/widgets/round_rect_graphic.h"
 #include "ui/widgets/round_rect_image.h"
+#include "ui/widgets/safe_area_anchor.h"
 #include "ui/widgets/sprite_image.h"
 
 namespace Orvanta::UI {
@@ -35,6 +39,10 @@ void RegisterQmlTypes() {
   qmlRegisterType<BottomTabBarItem>(uri, 1, 0, "BottomTabBarItem");
   qmlRegisterType<SelectTabbar>(uri, 1, 0, "SelectTabbar");
   qmlRegisterType<Utilities::InteractableText>(uri, 1, 0, "InteractableText");
+  qmlRegisterType<DesignCanvas>(uri, 1, 0, "DesignCanvas");
+  qmlRegisterType<SafeAreaAnchor>(uri, 1, 0, "SafeAreaAnchor");
+  qmlRegisterType<ColorPanel>(uri, 1, 0, "ColorPanel");
+  qmlRegisterType<Utilities::FunctionBinder>(uri, 1, 0, "FunctionBinder");
   qmlRegisterType<SpriteImage>(uri, 1, 0, "SpriteImage");
   qmlRegisterType<Utilities::RoundRectGraphic>(uri, 1, 0, "RoundRectGraphic");
   qmlRegisterType<RoundRectImage>(uri, 1, 0, "RoundRectImage");
@@ -42,6 +50,7 @@ void RegisterQmlTypes() {
   qmlRegisterType<AlertContent>(uri, 1, 0, "AlertContent");
   qmlRegisterType<ProgressAlertContent>(uri, 1, 0, "ProgressAlertContent");
   qmlRegisterType<Utilities::DownLoadShare>(uri, 1, 0, "DownLoadShare");
+  qmlRegisterType(QUrl(QStringLiteral("qrc:/Orvanta/UI/BackButton.qml")), uri, 1, 0, "BackButton");
   qmlRegisterSingletonType<DeviceInfo>(
       uri, 1, 0, "Device", [](QQmlEngine*, QJSEngine*) -> QObject* { return new DeviceInfo; });
 }

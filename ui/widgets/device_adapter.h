@@ -31,7 +31,8 @@ class DeviceAdapter {
   // Safe-area insets in canvas units (0 on the desktop).
   static double TopInset();
   static double BottomInset();
-  // The safe area as fractions of the screen, origin bottom-left (x0, y0, x1, y1).
+  // The safe area as fractions of the screen, origin bottom-left: left() x0, top() y0
+  // (the lower edge), right() x1, bottom() y1 (the upper edge).
   static QRectF SafeAreaFractions();
 
   // Start-up: the metrics the values come from. Until then a phone of 320 dpi without
