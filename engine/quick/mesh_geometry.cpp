@@ -1,0 +1,129 @@
+#include "engine/quick/mesh_geometry.h"
+
+#include <QVector3D>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "engine/quick/material_state.h"
+
+namespace Orvanta::Engine::Quick {
+namespace {
+
+std::vector<Vec3> AreaWeightedNormals(const Mesh& mesh) {
+  const auto& p = mesh.Positions();
+  const auto& idx = mesh.Indices();
+  std::vector<Vec3> n(p.size(), Vec3(0));
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+    const Vec3 face = glm::cross(p[b] - p[a], p[c] - p[a]);
+    n[a] += face;
+    n[b] += face;
+    n[c] += face;
+  }
+  for (Vec3& v : n) v = NormalizeOrZero(v, 1e-20f);
+  return n;
+}
+
+void Put(char*& out, const Vec3& v) {
+  const float f[3] = {v.x, v.y, v.z};
+  std::memcpy(out, f, sizeof f);
+  out += sizeof f;
+}
+
+}  // namespace
+
+void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
+  clear();
+  const auto& positions = mesh.Positions();
+  const auto& colors = mesh.Colors();
+  const auto& indices = mesh.Indices();
+  const size_t n = positions.size();
+  lines_ = mesh.GetTopology() == Topology::Lines;
+
+  const bool withNormals = !lines_;
+  std::vector<Vec3> computed;
+  const std::vector<Vec3>* normals = &mesh.Normals();
+  if (withNormals && normals->size() != n) {
+    computed = AreaWeightedNormals(mesh);
+    normals = &computed;
+  }
+  hasColors_ = !colors.empty() && colors.size() == n;
+
+  const Bounds& bounds = mesh.GetBounds();
+  const Vec3 size = bounds.Size();
+  // The two largest extents span the texture coordinates.
+  std::array<int, 3> axes{0, 1, 2};
+  std::sort(axes.begin(), axes.end(), [&](int a, int b) { return size[a] > size[b]; });
+  const int ua = axes[0] < axes[1] ? axes[0] : axes[1];
+  const int va = axes[0] < axes[1] ? axes[1] : axes[0];
+  const Vec3 lo = bounds.Min();
+
+  int stride = 12;
+  const int normalOffset = stride;
+  if (withNormals) stride += 12;
+  const int colorOffset = stride;
+  if (hasColors_) stride += 16;
+  const int uvOffset = stride;
+  if (withUv) stride += 8;
+
+  QByteArray vertexData(static_cast<qsizetype>(n) * stride, Qt::Uninitialized);
+  char* out = vertexData.data();
+  for (size_t i = 0; i < n; ++i) {
+    Put(out, MirrorPoint(positions[i]));
+    if (withNormals) Put(out, MirrorPoint((*normals)[i]));
+    if (hasColors_) {
+      const Color32& c = colors[i];
+      const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+      std::memcpy(out, f, sizeof f);
+      out += sizeof f;
+    }
+    if (withUv) {
+      const Vec3& p = positions[i];
+      const float f[2] = {size[ua] > 0 ? (p[ua] - lo[ua]) / size[ua] : 0.0f,
+                          size[va] > 0 ? (p[va] - lo[va]) / size[va] : 0.0f};
+      std::memcpy(out, f, sizeof f);
+      out += sizeof f;
+    }
+  }
+
+  QByteArray indexData(static_cast<qsizetype>(indices.size() * sizeof(uint32_t)),
+                       Qt::Uninitialized);
+  auto* index = reinterpret_cast<uint32_t*>(indexData.data());
+  double volume = 0, agreement = 0;
+  if (lines_) {
+    std::memcpy(index, indices.data(), indices.size() * sizeof(uint32_t));
+  } else {
+    const Vec3 c = bounds.center;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+      const uint32_t a = indices[t], b = indices[t + 1], e = indices[t + 2];
+      // Mirroring z turns the winding over; swapping two corners turns it back.
+      index[t] = a;
+      index[t + 1] = e;
+      index[t + 2] = b;
+      const Vec3 pa = positions[a] - c, pb = positions[b] - c, pd = positions[e] - c;
+      const Vec3 face = glm::cross(pb - pa, pd - pa);
+      volume += glm::dot(pa, glm::cross(pb, pd));
+      agreement += glm::dot((*normals)[a] + (*normals)[b] + (*normals)[e], face);
+    }
+  }
+  frontOutward_ = volume >= 0;
+  normalsOutward_ = (agreement >= 0) == frontOutward_;
+
+  setVertexData(vertexData);
+  setIndexData(indexData);
+  setStride(stride);
+  setPrimitiveType(lines_ ? PrimitiveType::Lines : PrimitiveType::Triangles);
+  const Vec3 hi = bounds.Max();
+  setBounds(QVector3D(lo.x, lo.y, -hi.z), QVector3D(hi.x, hi.y, -lo.z));
+  addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
+  if (withNormals) addAttribute(Attribute::NormalSemantic, normalOffset, Attribute::F32Type);
+  if (hasColors_) addAttribute(Attribute::ColorSemantic, colorOffset, Attribute::F32Type);
+  if (withUv) addAttribute(Attribute::TexCoord0Semantic, uvOffset, Attribute::F32Type);
+  addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
+  ++builds_;
+  update();
+}
+
+}  // namespace Orvanta::Engine::Quick

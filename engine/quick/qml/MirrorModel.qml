@@ -1,0 +1,7 @@
+import QtQuick3D
+
+Model {
+    pickable: false
+    castsShadows: false
+    receivesShadows: false
+}

@@ -1,0 +1,547 @@
+#include "engine/quick/scene_mirror.h"
+
+#include <QColor>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlListReference>
+#include <QQuaternion>
+#include <QQuick3DObject>
+#include <QVector4D>
+#include <cmath>
+#include <string>
+
+#include "core/log/log.h"
+#include "engine/camera.h"
+#include "engine/mesh_renderer.h"
+#include "engine/node.h"
+#include "engine/quick/mesh_geometry.h"
+#include "engine/scene.h"
+#include "engine/text_mesh.h"
+
+namespace Orvanta::Engine::Quick {
+namespace {
+
+constexpr const char* kComponentUrls[] = {
+    "qrc:/orvanta/engine/quick/qml/MirrorNode.qml",
+    "qrc:/orvanta/engine/quick/qml/MirrorModel.qml",
+    "qrc:/orvanta/engine/quick/qml/TissueMaterial.qml",
+    "qrc:/orvanta/engine/quick/qml/LineMaterial.qml",
+    "qrc:/orvanta/engine/quick/qml/OutlineMaterial.qml",
+    "qrc:/orvanta/engine/quick/qml/FaceMaterial.qml",
+    "qrc:/orvanta/engine/quick/qml/Label3D.qml",
+};
+
+constexpr const char* kPlaneVector[kClipPlaneCount] = {
+    "clipPlane",      "clipPlaneTop",   "clipPlaneBottom", "clipPlaneLeft",
+    "clipPlaneRight", "clipPlaneFront", "clipPlaneBack",
+};
+constexpr const char* kPlaneFlag[kClipPlaneCount] = {
+    "clipPlaneOn",      "clipPlaneTopOn",   "clipPlaneBottomOn", "clipPlaneLeftOn",
+    "clipPlaneRightOn", "clipPlaneFrontOn", "clipPlaneBackOn",
+};
+
+// Width of the halo drawn behind a highlighted line mesh, pixels.
+constexpr float kLineHaloPixels = 3;
+
+QVector3D ToQt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+QVector4D ToQt(const Vec4& v) {
+  return {v.x, v.y, v.z, v.w};
+}
+QVector4D ToQt(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+QQuaternion ToQt(const Quat& q) {
+  return {q.w, q.x, q.y, q.z};
+}
+
+// Blended models are sorted back to front by Qt; a higher render queue draws later.
+float DepthBiasFor(const MaterialState& s) {
+  return s.blend.blended() ? static_cast<float>(RenderQueue::AlphaTest - s.renderQueue) * 1000.0f
+                           : 0.0f;
+}
+
+}  // namespace
+
+SceneMirror::SceneMirror(QQmlEngine& engine, QObject& viewport)
+    : engine_(engine), viewport_(viewport) {
+  sceneRoot_ = viewport_.property("scene").value<QQuick3DObject*>();
+  if (!sceneRoot_) Log::Error("SceneMirror: the viewport has no scene node");
+  root_ = qobject_cast<QQuick3DObject*>(Create(Kind::Node, sceneRoot_));
+  stats_.nodes = 0;
+}
+
+SceneMirror::~SceneMirror() {
+  Clear();
+  delete root_;
+}
+
+template <class T>
+void SceneMirror::Write(QObject* object, const char* name, const T& value) {
+  if (!object) return;
+  ++stats_.materialWrites;
+  if (!object->setProperty(name, QVariant::fromValue(value))) {
+    Log::Error(std::string("SceneMirror: no property ") + name + " on " +
+               object->metaObject()->className());
+  }
+}
+
+QObject* SceneMirror::Create(Kind kind, QQuick3DObject* parent) {
+  auto& component = components_[static_cast<int>(kind)];
+  if (!component) {
+    component = std::make_unique<QQmlComponent>(
+        &engine_, QUrl(kComponentUrls[static_cast<int>(kind)]), QQmlComponent::PreferSynchronous);
+  }
+  if (component->isError()) {
+    Log::Error("SceneMirror: " + component->errorString().toStdString());
+    return nullptr;
+  }
+  QObject* object = component->beginCreate(engine_.rootContext());
+  if (!object) {
+    Log::Error("SceneMirror: " + component->errorString().toStdString());
+    return nullptr;
+  }
+  // Ownership stays flat under the mirror root (explicit deletes); the scene hierarchy is
+  // the parent item.
+  object->setParent(root_ ? static_cast<QObject*>(root_) : static_cast<QObject*>(sceneRoot_));
+  if (auto* item = qobject_cast<QQuick3DObject*>(object)) item->setParentItem(parent);
+  component->completeCreate();
+  ++stats_.created;
+  return object;
+}
+
+void SceneMirror::Destroy(QObject* object) {
+  if (!object) return;
+  ++stats_.destroyed;
+  delete object;
+}
+
+void SceneMirror::SetScene(Scene* scene) {
+  if (scene == scene_) return;
+  Clear();
+  scene_ = scene;
+  camera_ = CameraCache{};
+}
+
+void SceneMirror::SetViewportSize(float width, float height) {
+  viewportWidth_ = std::max(width, 1.0f);
+  viewportHeight_ = std::max(height, 1.0f);
+}
+
+void SceneMirror::Clear() {
+  for (auto& [id, mirror] : nodes_) DropMirror(mirror);
+  nodes_.clear();
+  for (auto& [key, entry] : geometries_) Destroy(entry.geometry);
+  geometries_.clear();
+  stats_.nodes = stats_.models = stats_.outlines = stats_.geometries = stats_.labels = 0;
+}
+
+void SceneMirror::Sync() {
+  if (!scene_ || !root_) return;
+  ++serial_;
+  RefreshGeometries();
+  for (Node* root : scene_->Roots()) Visit(*root, root_, false);
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
+    if (it->second.seen == serial_) {
+      ++it;
+      continue;
+    }
+    DropMirror(it->second);
+    it = nodes_.erase(it);
+  }
+  SyncCamera();
+}
+
+void SceneMirror::DropSubtree(Node& node) {
+  auto it = nodes_.find(node.Id());
+  if (it != nodes_.end()) {
+    DropMirror(it->second);
+    nodes_.erase(it);
+  }
+  for (Node* child : node.Children()) DropSubtree(*child);
+}
+
+void SceneMirror::DropMirror(NodeMirror& mirror) {
+  DropRenderer(mirror);
+  if (mirror.label) {
+    Destroy(mirror.label->label);
+    mirror.label.reset();
+    --stats_.labels;
+  }
+  Destroy(mirror.object);
+  mirror.object = nullptr;
+  --stats_.nodes;
+}
+
+void SceneMirror::Visit(Node& node, QQuick3DObject* parent, bool parentFresh) {
+  if (node.IsDestroyed()) return;
+  if (parentFresh) {
+    // Qt Quick 3D 6.4 loses a node moved under a parent made in the same frame (it keeps
+    // drawing it under the old one); a subtree made afresh there is drawn right.
+    auto found = nodes_.find(node.Id());
+    if (found != nodes_.end() && found->second.parent != parent) DropSubtree(node);
+  }
+  auto [it, inserted] = nodes_.try_emplace(node.Id());
+  NodeMirror& m = it->second;
+  if (inserted) {
+    m.object = qobject_cast<QQuick3DObject*>(Create(Kind::Node, parent));
+    m.parent = parent;
+    m.transformStamp = 0;
+    m.visible = true;
+    ++stats_.nodes;
+  }
+  m.seen = serial_;
+  if (!m.object) return;
+  if (m.parent != parent) {
+    m.object->setParentItem(parent);
+    m.parent = parent;
+  }
+  if (inserted || m.transformStamp != node.TransformStamp()) {
+    m.transformStamp = node.TransformStamp();
+    Write(m.object, "position", ToQt(MirrorPoint(node.LocalPosition())));
+    Write(m.object, "rotation", ToQt(MirrorRotation(node.LocalRotation())));
+    Write(m.object, "scale", ToQt(node.LocalScale()));
+  }
+  if (m.visible != node.ActiveSelf()) {
+    m.visible = node.ActiveSelf();
+    Write(m.object, "visible", m.visible);
+  }
+  SyncRenderer(node.GetComponent<MeshRenderer>(), m);
+  SyncLabel(node.GetComponent<TextMesh>(), m);
+  for (Node* child : node.Children()) Visit(*child, m.object, inserted);
+}
+
+// --- geometry ----------------------------------------------------------------------------
+
+MeshGeometry* SceneMirror::AcquireGeometry(const std::shared_ptr<Mesh>& mesh, bool withUv) {
+  const GeometryKey key{mesh.get(), withUv};
+  auto it = geometries_.find(key);
+  if (it != geometries_.end() && it->second.mesh.lock() != mesh) {
+    // A new mesh at the address of a released one.
+    Destroy(it->second.geometry);
+    geometries_.erase(it);
+    it = geometries_.end();
+    --stats_.geometries;
+  }
+  if (it == geometries_.end()) {
+    auto* geometry = new MeshGeometry();
+    geometry->setParent(root_);
+    geometry->setParentItem(root_);
+    ++stats_.created;
+    geometry->Build(*mesh, withUv);
+    ++stats_.geometryBuilds;
+    it = geometries_.emplace(key, GeometryEntry{mesh, geometry, mesh->Stamp(), 0}).first;
+    ++stats_.geometries;
+  }
+  ++it->second.users;
+  return it->second.geometry;
+}
+
+void SceneMirror::ReleaseGeometry(const GeometryKey& key) {
+  auto it = geometries_.find(key);
+  if (it == geometries_.end()) return;
+  if (--it->second.users > 0) return;
+  Destroy(it->second.geometry);
+  geometries_.erase(it);
+  --stats_.geometries;
+}
+
+void SceneMirror::RefreshGeometries() {
+  for (auto& [key, entry] : geometries_) {
+    auto mesh = entry.mesh.lock();
+    if (!mesh || mesh->Stamp() == entry.stamp) continue;
+    entry.stamp = mesh->Stamp();
+    entry.geometry->Build(*mesh, key.second);
+    ++stats_.geometryBuilds;
+  }
+}
+
+// --- renderers ---------------------------------------------------------------------------
+
+void SceneMirror::DropSlot(Slot& slot) {
+  if (slot.outlineModel) {
+    Destroy(slot.outlineModel);  // owns its material
+    slot.outlineModel = nullptr;
+    slot.outlineMaterial = nullptr;
+    --stats_.outlines;
+  }
+  if (slot.model) {
+    Destroy(slot.model);
+    slot.model = nullptr;
+    slot.material = nullptr;
+    --stats_.models;
+  }
+}
+
+void SceneMirror::DropRenderer(NodeMirror& mirror) {
+  if (!mirror.renderer) return;
+  for (Slot& slot : mirror.renderer->materialSlots) DropSlot(slot);
+  if (mirror.renderer->geometry) ReleaseGeometry(mirror.renderer->geometryKey);
+  mirror.renderer.reset();
+}
+
+void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
+  const std::shared_ptr<Mesh>* mesh = renderer ? &renderer->GetMesh() : nullptr;
+  if (!renderer || !*mesh) {
+    DropRenderer(m);
+    return;
+  }
+  if (m.renderer && m.renderer->componentId != renderer->Id()) DropRenderer(m);
+  if (!m.renderer) {
+    m.renderer = std::make_unique<RendererMirror>();
+    m.renderer->componentId = renderer->Id();
+    m.renderer->node = m.object;
+  }
+  RendererMirror& r = *m.renderer;
+
+  // The face material needs texture coordinates; any other material does without.
+  const auto& materials = renderer->SharedMaterials();
+  bool withUv = false;
+  for (const auto& material : materials)
+    if (material && material->ShaderName() == kFaceShader) withUv = true;
+  const GeometryKey key{mesh->get(), withUv};
+  if (!r.geometry || r.geometryKey != key) {
+    MeshGeometry* geometry = AcquireGeometry(*mesh, withUv);
+    if (r.geometry) ReleaseGeometry(r.geometryKey);
+    r.geometry = geometry;
+    r.geometryKey = key;
+    for (Slot& slot : r.materialSlots) {
+      if (slot.model) Write(slot.model, "geometry", static_cast<QQuick3DGeometry*>(geometry));
+      if (slot.outlineModel) {
+        Write(slot.outlineModel, "geometry", static_cast<QQuick3DGeometry*>(geometry));
+        slot.outlineWritten = false;
+      }
+    }
+    r.geometryBuild = 0;
+  }
+  // Outline direction and culling depend on the built geometry.
+  if (r.geometryBuild != r.geometry->BuildCount()) {
+    r.geometryBuild = r.geometry->BuildCount();
+    for (Slot& slot : r.materialSlots) slot.outlineWritten = false;
+  }
+
+  const bool enabled = renderer->Enabled();
+  const PropertyValues& overrides = renderer->PropertyOverrides();
+  const Topology topology = (*mesh)->GetTopology();
+  size_t count = 0;
+  for (const auto& material : materials) count += material ? 1 : 0;
+  // Empty materialSlots draw nothing; keep one model per present material.
+  while (r.materialSlots.size() > count) {
+    DropSlot(r.materialSlots.back());
+    r.materialSlots.pop_back();
+  }
+  r.materialSlots.resize(count);
+  size_t i = 0;
+  for (const auto& material : materials) {
+    if (!material) continue;
+    const MaterialState state = ResolveMaterial(*material, overrides, topology);
+    SyncSlot(r.materialSlots[i], state, r, enabled);
+    SyncOutline(r.materialSlots[i], state, r, enabled);
+    r.materialSlots[i].state = state;
+    r.materialSlots[i].written = r.materialSlots[i].model != nullptr;
+    ++i;
+  }
+  r.enabled = enabled;
+}
+
+void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r, bool enabled) {
+  if (slot.model && slot.kind != s.kind) DropSlot(slot);
+  const bool fresh = !slot.model;
+  if (fresh) {
+    slot.kind = s.kind;
+    slot.written = false;
+    slot.outlineWritten = false;
+    slot.model = Create(Kind::Model, r.node);
+    if (!slot.model) return;
+    ++stats_.models;
+    const Kind kind = s.kind == ShaderKind::Face   ? Kind::Face
+                      : s.kind == ShaderKind::Line ? Kind::Line
+                                                   : Kind::Tissue;
+    slot.material = Create(kind, qobject_cast<QQuick3DObject*>(slot.model));
+    if (slot.material) {
+      slot.material->setParent(slot.model);
+      QQmlListReference list(slot.model, "materials");
+      list.append(slot.material);
+    }
+    Write(slot.model, "geometry", static_cast<QQuick3DGeometry*>(r.geometry));
+  }
+  QObject* mat = slot.material;
+  const MaterialState& old = slot.state;
+  const bool all = !slot.written;
+  if (all || r.enabled != enabled) Write(slot.model, "visible", enabled);
+  if (all || old.blend.source != s.blend.source)
+    Write(mat, "sourceBlend", static_cast<int>(s.blend.source));
+  if (all || old.blend.destination != s.blend.destination)
+    Write(mat, "destinationBlend", static_cast<int>(s.blend.destination));
+  if (all || old.blend.blended() != s.blend.blended()) Write(mat, "blended", s.blend.blended());
+  if (all || old.blend.premultiply != s.blend.premultiply)
+    Write(mat, "premultiply", s.blend.premultiply);
+  if (all || old.alpha != s.alpha) Write(mat, "alpha", static_cast<double>(s.alpha));
+  const float bias = DepthBiasFor(s);
+  if (all || slot.depthBias != bias) {
+    Write(slot.model, "depthBias", static_cast<double>(bias));
+    slot.depthBias = bias;
+  }
+  if (s.kind == ShaderKind::Face) {
+    if (all || old.color != s.color) Write(mat, "fillColor", ToQt(s.color));
+    if (all || old.strokeColor != s.strokeColor) Write(mat, "strokeColor", ToQt(s.strokeColor));
+    if (all || old.strokeWidth != s.strokeWidth)
+      Write(mat, "strokeWidth", static_cast<double>(s.strokeWidth));
+    return;
+  }
+  if (all || old.color != s.color) Write(mat, "baseColor", ToQt(s.color));
+  if (all || old.useVertexColors != s.useVertexColors)
+    Write(mat, "useVertexColors", s.useVertexColors);
+  if (all || old.normalShading != s.normalShading) Write(mat, "normalShading", s.normalShading);
+  for (int i = 0; i < kClipPlaneCount; ++i) {
+    const ClipPlaneState& now = s.clipPlanes[i];
+    const ClipPlaneState& was = old.clipPlanes[i];
+    if (all || now.enabled != was.enabled) Write(mat, kPlaneFlag[i], now.enabled);
+    if (all || now.plane != was.plane) Write(mat, kPlaneVector[i], ToQt(MirrorPlane(now.plane)));
+  }
+}
+
+void SceneMirror::SyncOutline(Slot& slot, const MaterialState& s, RendererMirror& r, bool enabled) {
+  if (!slot.model) return;
+  const bool wanted = s.outline && s.kind != ShaderKind::Face;
+  if (!wanted) {
+    if (slot.outlineModel) {
+      Destroy(slot.outlineModel);
+      slot.outlineModel = nullptr;
+      slot.outlineMaterial = nullptr;
+      --stats_.outlines;
+    }
+    return;
+  }
+  const bool lines = s.kind == ShaderKind::Line;
+  if (!slot.outlineModel) {
+    slot.outlineModel = Create(Kind::Model, r.node);
+    if (!slot.outlineModel) return;
+    ++stats_.outlines;
+    slot.outlineMaterial = Create(lines ? Kind::Line : Kind::Outline,
+                                  qobject_cast<QQuick3DObject*>(slot.outlineModel));
+    if (slot.outlineMaterial) {
+      slot.outlineMaterial->setParent(slot.outlineModel);
+      QQmlListReference list(slot.outlineModel, "materials");
+      list.append(slot.outlineMaterial);
+    }
+    Write(slot.outlineModel, "geometry", static_cast<QQuick3DGeometry*>(r.geometry));
+    slot.outlineWritten = false;
+  }
+  QObject* mat = slot.outlineMaterial;
+  const MaterialState& old = slot.state;
+  const bool all = !slot.outlineWritten || !old.outline;
+  if (all || r.enabled != enabled) Write(slot.outlineModel, "visible", enabled);
+  if (lines) {
+    if (all) {
+      Write(mat, "useVertexColors", false);
+      Write(mat, "lineWidth", static_cast<double>(kLineHaloPixels));
+      // Drawn before the line itself, which then wins on equal depth.
+      Write(slot.outlineModel, "depthBias", -1.0);
+    }
+    if (all || old.outlineColor != s.outlineColor) Write(mat, "baseColor", ToQt(s.outlineColor));
+  } else {
+    if (all) {
+      const MeshGeometry& g = *r.geometry;
+      Write(mat, "outlineDirection", g.NormalsOutward() ? 1.0 : -1.0);
+      // Cull the faces that look outwards so that only the rim behind the silhouette shows.
+      Write(mat, "cullMode", g.FrontFacesOutward() ? 2 : 1);
+    }
+    if (all || old.outlineColor != s.outlineColor) Write(mat, "outlineColor", ToQt(s.outlineColor));
+    if (all || old.outlineWidth != s.outlineWidth)
+      Write(mat, "outlineWidth", static_cast<double>(s.outlineWidth));
+  }
+  for (int i = 0; i < kClipPlaneCount; ++i) {
+    const ClipPlaneState& now = s.clipPlanes[i];
+    const ClipPlaneState& was = old.clipPlanes[i];
+    if (all || now.enabled != was.enabled) Write(mat, kPlaneFlag[i], now.enabled);
+    if (all || now.plane != was.plane) Write(mat, kPlaneVector[i], ToQt(MirrorPlane(now.plane)));
+  }
+  slot.outlineWritten = true;
+}
+
+// --- labels ------------------------------------------------------------------------------
+
+void SceneMirror::SyncLabel(TextMesh* text, NodeMirror& m) {
+  if (!text) {
+    if (m.label) {
+      Destroy(m.label->label);
+      m.label.reset();
+      --stats_.labels;
+    }
+    return;
+  }
+  if (m.label && m.label->componentId != text->Id()) {
+    Destroy(m.label->label);
+    m.label.reset();
+    --stats_.labels;
+  }
+  if (!m.label) {
+    m.label = std::make_unique<LabelMirror>();
+    m.label->componentId = text->Id();
+    m.label->label = Create(Kind::Label, m.object);
+    ++stats_.labels;
+  }
+  LabelMirror& l = *m.label;
+  if (l.stamp == text->Stamp() || !l.label) return;
+  l.stamp = text->Stamp();
+  const Color32& c = text->FaceColor();
+  Write(l.label, "text", QString::fromStdString(text->Text()));
+  Write(l.label, "textColor", QColor(c.r, c.g, c.b, c.a));
+  Write(l.label, "fontSize", static_cast<double>(text->FontSize()));
+  Write(l.label, "horizontal", static_cast<int>(text->Horizontal()));
+  Write(l.label, "vertical", static_cast<int>(text->Vertical()));
+  Write(l.label, "visible", text->Enabled());
+}
+
+// --- camera ------------------------------------------------------------------------------
+
+void SceneMirror::SyncCamera() {
+  Camera* camera = scene_->MainCamera();
+  if (!camera) return;
+  CameraCache& c = camera_;
+  const bool ortho = camera->Orthographic();
+  QObject* target =
+      viewport_.property(ortho ? "orthographicCamera" : "perspectiveCamera").value<QObject*>();
+  if (!target) return;
+  const bool all = !c.valid || c.orthographic != ortho;
+  if (all) Write(&viewport_, "orthographicMode", ortho);
+  const Node& node = camera->GetNode();
+  const QVector3D position = ToQt(MirrorPoint(node.Position()));
+  const Quat rotation = MirrorRotation(node.Rotation());
+  if (all || c.position != position) Write(target, "position", position);
+  if (all || c.rotation != rotation) Write(target, "rotation", ToQt(rotation));
+  if (all || c.nearPlane != camera->NearClipPlane())
+    Write(target, "clipNear", static_cast<double>(camera->NearClipPlane()));
+  if (all || c.farPlane != camera->FarClipPlane())
+    Write(target, "clipFar", static_cast<double>(camera->FarClipPlane()));
+  if (ortho) {
+    // Qt's orthographic frustum is the viewport in pixels divided by the magnification.
+    const float magnification =
+        viewportHeight_ / (2.0f * std::max(camera->OrthographicSize(), 1e-6f));
+    if (all || c.magnification != magnification) {
+      Write(target, "horizontalMagnification", static_cast<double>(magnification));
+      Write(target, "verticalMagnification", static_cast<double>(magnification));
+    }
+    c.magnification = magnification;
+  } else if (all || c.fov != camera->FieldOfView()) {
+    Write(target, "fieldOfView", static_cast<double>(camera->FieldOfView()));
+  }
+  Color background = camera->BackgroundColor();
+  background.a = 1;  // nothing is meant to show through the 3D view
+  if (all || !(c.background == background)) {
+    Write(&viewport_, "clearColor", QColor::fromRgbF(background.r, background.g, background.b, 1));
+  }
+  c.valid = true;
+  c.orthographic = ortho;
+  c.position = position;
+  c.rotation = rotation;
+  c.nearPlane = camera->NearClipPlane();
+  c.farPlane = camera->FarClipPlane();
+  c.fov = camera->FieldOfView();
+  c.background = background;
+}
+
+}  // namespace Orvanta::Engine::Quick
