@@ -1,6 +1,7 @@
 // The sign-in and sign-out bodies and the privacy-policy check.
 #include <gtest/gtest.h>
 
+#include "account/login_form_state.h"
 #include "account/login_request.h"
 #include "account/policy_check.h"
 
@@ -80,6 +81,47 @@ TEST(PolicyCheckTest, EveryBranch) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecidePolicyCheck(Answer(c.code, c.data), c.stored), c.expected);
   }
+}
+
+}  // namespace
+}  // namespace Orvanta::Panel
+
+namespace Orvanta::Panel {
+namespace {
+
+TEST(LoginFormStateTest, StartsFromTheRememberedRuleThenFollowsTheLiveRules) {
+  // Remembered password of 14 characters with a digit: CanLogin says no (at most 12).
+  LoginFormState form;
+  form.AccountChanged("13800000001");
+  form.PasswordChanged("abcdefghij1234");
+  form.AgreementChanged(true);
+  form.SetEnabled(false);
+  EXPECT_FALSE(form.LoginEnabled());
+  form.AgreementChanged(true);  // the next report decides by the live rules
+  EXPECT_TRUE(form.LoginEnabled());
+
+  // Eight letters without a digit stay refused by the live rule.
+  form.PasswordChanged("abcdefgh");
+  EXPECT_FALSE(form.LoginEnabled());
+  form.PasswordChanged("abcdefg1");
+  EXPECT_TRUE(form.LoginEnabled());
+  form.AgreementChanged(false);
+  EXPECT_FALSE(form.LoginEnabled());
+  form.AgreementChanged(true);
+  form.AccountChanged("a_b");  // the live account rule allows underscores
+  EXPECT_TRUE(form.LoginEnabled());
+  form.AccountChanged("ab");
+  EXPECT_FALSE(form.LoginEnabled());
+}
+
+TEST(LoginFormStateTest, NothingChangesUntilAllThreeReported) {
+  LoginFormState form;
+  form.SetEnabled(true);
+  form.AccountChanged("x");
+  form.PasswordChanged("y");
+  EXPECT_TRUE(form.LoginEnabled());
+  form.AgreementChanged(false);
+  EXPECT_FALSE(form.LoginEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+import QtQuick
+import Orvanta.Account
+
+// Stands in for the user information page of the first-login profile step.
+Item {
+    PendingTab { title: "UserInfo" }
+}
