@@ -51,6 +51,8 @@ void RegisterQmlTypes() {
   qmlRegisterType<ProgressAlertContent>(uri, 1, 0, "ProgressAlertContent");
   qmlRegisterType<Utilities::DownLoadShare>(uri, 1, 0, "DownLoadShare");
   qmlRegisterType(QUrl(QStringLiteral("qrc:/Orvanta/UI/BackButton.qml")), uri, 1, 0, "BackButton");
+  qmlRegisterType(QUrl(QStringLiteral("qrc:/Orvanta/UI/NavigationButton.qml")), uri, 1, 0,
+                  "NavigationButton");
   qmlRegisterSingletonType<DeviceInfo>(
       uri, 1, 0, "Device", [](QQmlEngine*, QJSEngine*) -> QObject* { return new DeviceInfo; });
 }

@@ -1,6 +1,9 @@
 #include "ui/alerts/toast_content.h"
 
+#include <algorithm>
+
 #include "ui/alerts/dialog_parts.h"
+#include "ui/bars/navigation_bar.h"
 #include "ui/widgets/color_util.h"
 #include "ui/widgets/device_adapter.h"
 
@@ -22,8 +25,10 @@ void ToastContent::SetContent(QQuickItem* item) {
 }
 
 double ToastContent::TopOffset() {
-  return 20 + DeviceAdapter::TopInset() +
-         DeviceAdapter::Scale() * double(DeviceAdapter::NavigationBarHeight);
+  // 20 + top inset + Scale x 44, but never over the bar, which is at least 220 tall.
+  return 20 + std::max(DeviceAdapter::TopInset() +
+                           DeviceAdapter::Scale() * double(DeviceAdapter::NavigationBarHeight),
+                       NavigationBar::kMinimumHeight);
 }
 
 void ToastContent::Start() {

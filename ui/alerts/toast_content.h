@@ -28,7 +28,7 @@ class ToastContent : public QQuickItem {
 
   // Styles and places the box; run once the toast is in its container.
   void Start();
-  // The box's distance from the container's top: 20 + top inset + Scale x 44.
+  // The box's distance from the container's top: 20 units below the navigation bar.
   static double TopOffset();
 
  signals:

@@ -7,6 +7,7 @@
 #include "ui/alerts/alert_util.h"
 #include "ui/alerts/toast_content.h"
 #include "ui/alerts/toast_util.h"
+#include "ui/bars/navigation_bar.h"
 #include "ui/nav/view_query.h"
 #include "ui/test/ui_test_support.h"
 #include "ui/text/fonts.h"
@@ -47,15 +48,32 @@ TEST_F(UiAlertsTest, ToastBoxFitsTheTextAndHangsBelowTheNavigationBar) {
   EXPECT_DOUBLE_EQ(box->height(), 110);
   EXPECT_EQ(toast->ToastTitle()->property("text").toString(), text);
   EXPECT_EQ(Icon(toast), "Sprite/toast_success");
-  // Centred, 20 + top inset + Scale x 44 from the top (Scale 2 at 460 dpi, no inset).
+  // Centred, 20 below the navigation bar: 220 at Scale 2 (460 dpi) without an inset.
   EXPECT_DOUBLE_EQ(box->x(), (750 - box->width()) / 2);
-  EXPECT_DOUBLE_EQ(box->y(), 20 + 2 * 44);
+  EXPECT_DOUBLE_EQ(box->y(), 20 + 220);
   auto* graphic = qobject_cast<Utilities::RoundRectGraphic*>(box);
   ASSERT_NE(graphic, nullptr);
   EXPECT_EQ(graphic->Color(), ColorUtil::GetColorWithHeaxStr(u"#37455C"));
   EXPECT_EQ(graphic->CornerArea(), 16);
   EXPECT_EQ(graphic->ShaderValue("_Radius").toDouble(), 16);
   EXPECT_EQ(graphic->ShaderValue("_Width").toDouble(), box->width());
+}
+
+TEST_F(UiAlertsTest, ToastHangsTwentyUnitsBelowTheBarWhateverItsHeight) {
+  const auto saved = DeviceAdapter::Metrics();
+  struct Case {
+    double dpi;
+    int inset;
+    double y;
+  } cases[] = {{480, 132, 20 + 132 + 3 * 44}, {480, 0, 20 + 220}, {320, 80, 20 + 220}};
+  for (const auto& c : cases) {
+    DeviceAdapter::Initialize({750, 1624, c.dpi, 3, {0, c.inset, 0, 0}});
+    auto* toast = qobject_cast<ToastContent*>(
+        ToastUtil::AddToastWith("x", ToastIconType::Success, f.root.get(), 2));
+    EXPECT_DOUBLE_EQ(toast->Content()->y(), c.y) << c.dpi << " " << c.inset;
+    EXPECT_DOUBLE_EQ(toast->Content()->y(), NavigationBar::BarHeight() + 20);
+  }
+  DeviceAdapter::Initialize(saved);
 }
 
 TEST_F(UiAlertsTest, ToastIconsFollowTheKind) {

@@ -14,7 +14,7 @@ DownLoadShare {
     Rectangle {
         anchors.fill: parent
         color: "#000000"
-        opacity: 0.6
+        opacity: 0.72
     }
     MouseArea {
         anchors.fill: parent

@@ -29,10 +29,11 @@ AbstractButton {
         height: control.titleHeight
         font.family: "Arial"
         font.pixelSize: 22
+        // Shrinks to fit, but not below legibility (it may then reach into the padding).
         fontSizeMode: Text.VerticalFit
-        minimumPixelSize: 10
+        minimumPixelSize: 20
         horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignTop
+        verticalAlignment: Text.AlignVCenter
         opacity: control.down ? 0.7 : 1
     }
 }

@@ -1,0 +1,135 @@
+// orvanta-ui-gallery: every widget and dialog of the UI framework in its states, to
+// look at, and with --screenshots DIR to write one PNG per state and exit.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/qt_back_key.h"
+#include "platform/qt/qt_scheduler.h"
+#include "platform/qt/qt_screen.h"
+#include "ui/gallery/gallery_pages.h"
+#include "ui/nav/navigator.h"
+#include "ui/nav/ui_context.h"
+#include "ui/qml_types.h"
+
+namespace {
+
+using namespace Orvanta;
+
+struct Step {
+  const char* name;  // empty: no screenshot after this step
+  std::function<void()> action;
+  int waitMs = 700;  // past the 0.25 s slides, with frames rendered
+};
+
+template <class T>
+T* Top(UI::Navigator& navigator) {
+  return dynamic_cast<T*>(navigator.TopPanel());
+}
+
+std::vector<Step> Script(UI::Navigator& nav) {
+  auto dialogs = [&nav] { return Top<Gallery::GalleryDialogs>(nav); };
+  return {
+      {"01-home", [] {}},
+      {"02-bars", [&nav] { nav.PushNamed("GalleryBars"); }},
+      {"03-bars-selected", [&nav] { Top<Gallery::GalleryBars>(nav)->SelectSecond(); }},
+      {"", [&nav] { nav.Pop(false); }},
+      {"04-list", [&nav] { nav.PushNamed("GalleryList"); }},
+      {"05-list-refreshing", [&nav] { Top<Gallery::GalleryList>(nav)->ShowRefreshing(); }},
+      {"", [&nav] { nav.Pop(false); }},
+      {"06-toast-success",
+       [&nav] {
+         nav.PushNamed("GalleryDialogs", std::nullopt, false);
+         Top<Gallery::GalleryDialogs>(nav)->toast(0);
+       }},
+      {"07-toast-error", [dialogs] { dialogs()->closeDialogs(), dialogs()->toast(1); }},
+      {"08-toast-warning", [dialogs] { dialogs()->closeDialogs(), dialogs()->toast(2); }},
+      {"09-alert", [dialogs] { dialogs()->closeDialogs(), dialogs()->alert(); }},
+      {"10-progress", [dialogs] { dialogs()->closeDialogs(), dialogs()->progress(); }},
+      {"11-download-share", [dialogs] { dialogs()->closeDialogs(), dialogs()->downloadShare(); }},
+      {"", [dialogs, &nav] { dialogs()->closeDialogs(), nav.Pop(false); }},
+      {"12-links", [&nav] { nav.PushNamed("GalleryLinks"); }},
+      {"", [&nav] { nav.Pop(false); }},
+      {"13-widgets", [&nav] { nav.PushNamed("GalleryWidgets"); }},
+      {"14-slide-back", [&nav] { nav.Pop(true); }, 110},
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("orvanta-ui-gallery"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription("The widgets and dialogs of the Orvanta UI framework.");
+  parser.addHelpOption();
+  QCommandLineOption shots(QStringLiteral("screenshots"),
+                           QStringLiteral("Write one PNG per state into <dir> and exit."),
+                           QStringLiteral("dir"));
+  parser.addOption(shots);
+  parser.process(app);
+
+  Platform::QtScreen screen;
+  Platform::QtScheduler scheduler;
+  Platform::QtBackKey backKey;
+  UI::InstallUi(screen.Metrics());
+  Gallery::RegisterGalleryTypes();
+  Gallery::RegisterGalleryRoutes();
+
+  QQmlApplicationEngine engine;
+  UI::UiContext context(engine, scheduler, &screen, &backKey);
+  engine.load(QUrl(QStringLiteral("qrc:/Orvanta/Gallery/Main.qml")));
+  auto* window = engine.rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow*>(engine.rootObjects().front());
+  QQuickItem* container =
+      window ? window->findChild<QQuickItem*>(QStringLiteral("container")) : nullptr;
+  if (!container) {
+    std::fprintf(stderr, "orvanta-ui-gallery: the main view did not load\n");
+    return 1;
+  }
+  context.Touch().Attach(window);
+  scheduler.DriveFramesFrom(window);
+  UI::Navigator navigator(QStringLiteral("GalleryHome"), container, &context);
+
+  const QString dir = parser.value(shots);
+  std::vector<Step> steps;
+  size_t next = 0;
+  std::function<void()> run;
+  if (!dir.isEmpty()) {
+    QDir().mkpath(dir);
+    steps = Script(navigator);
+    run = [&] {
+      if (next >= steps.size()) {
+        QGuiApplication::quit();
+        return;
+      }
+      const Step& step = steps[next++];
+      step.action();
+      QTimer::singleShot(
+          step.name[0] ? step.waitMs : 350, [&, name = QString::fromLatin1(step.name)] {
+            if (!name.isEmpty()) {
+              const QImage frame = window->grabWindow();
+              const QString file = dir + "/" + name + ".png";
+              if (frame.isNull() || !frame.save(file)) {
+                std::fprintf(stderr, "orvanta-ui-gallery: could not write %s\n", qPrintable(file));
+                QGuiApplication::exit(2);
+                return;
+              }
+              std::printf("%s\n", qPrintable(file));
+              std::fflush(stdout);
+            }
+            run();
+          });
+    };
+    QTimer::singleShot(800, [&] { run(); });
+  }
+  return app.exec();
+}
