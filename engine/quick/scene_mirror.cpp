@@ -9,6 +9,7 @@
 #include <QQuick3DObject>
 #include <QVector4D>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/log/log.h"
@@ -485,8 +486,10 @@ void SceneMirror::SyncLabel(TextMesh* text, NodeMirror& m) {
     ++stats_.labels;
   }
   LabelMirror& l = *m.label;
+  if (l.kicks > 0) KickLabel(l);
   if (l.stamp == text->Stamp() || !l.label) return;
   l.stamp = text->Stamp();
+  l.kicks = 3;
   const Color32& c = text->FaceColor();
   Write(l.label, "text", QString::fromStdString(text->Text()));
   Write(l.label, "textColor", QColor(c.r, c.g, c.b, c.a));
@@ -494,6 +497,16 @@ void SceneMirror::SyncLabel(TextMesh* text, NodeMirror& m) {
   Write(l.label, "horizontal", static_cast<int>(text->Horizontal()));
   Write(l.label, "vertical", static_cast<int>(text->Vertical()));
   Write(l.label, "visible", text->Enabled());
+}
+
+void SceneMirror::KickLabel(LabelMirror& l) {
+  // A 2D item in a 3D scene is drawn only once the window has made its scene-graph nodes,
+  // a frame after it was created or changed; its wrapper is not told when that happens.
+  --l.kicks;
+  if (!l.label) return;
+  for (QQuick3DObject* child : l.label->findChildren<QQuick3DObject*>()) {
+    if (std::strcmp(child->metaObject()->className(), "QQuick3DItem2D") == 0) child->update();
+  }
 }
 
 // --- camera ------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ class SceneMirror {
     uint64_t componentId = 0;
     uint64_t stamp = 0;
     QObject* label = nullptr;
+    int kicks = 0;  // syncs left in which its 2D content is marked for update
   };
 
   struct NodeMirror {
@@ -126,6 +127,7 @@ class SceneMirror {
   void DropRenderer(NodeMirror& mirror);
   void DropSlot(Slot& slot);
   void SyncLabel(TextMesh* text, NodeMirror& mirror);
+  void KickLabel(LabelMirror& label);
   void SyncCamera();
   MeshGeometry* AcquireGeometry(const std::shared_ptr<Mesh>& mesh, bool withUv);
   void ReleaseGeometry(const GeometryKey& key);

@@ -98,10 +98,14 @@ int main(int argc, char** argv) {
   std::vector<View::LoadedModel> models;
   for (const std::string& file : options->files) {
     try {
-      models.push_back(View::ImportModelFile(file));
-      std::printf("%s: %zu vertices, %zu %s\n", file.c_str(), models.back().mesh->VertexCount(),
-                  models.back().mesh->PrimitiveCount(),
-                  models.back().lines ? "lines" : "triangles");
+      View::LoadedModel model = View::ImportModelFile(file);
+      if (model.mesh->PrimitiveCount() == 0) {
+        std::fprintf(stderr, "orvanta-view: %s: no triangles or lines\n", file.c_str());
+        continue;
+      }
+      std::printf("%s: %zu vertices, %zu %s\n", file.c_str(), model.mesh->VertexCount(),
+                  model.mesh->PrimitiveCount(), model.lines ? "lines" : "triangles");
+      models.push_back(std::move(model));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "orvanta-view: %s: %s\n", file.c_str(), e.what());
     }

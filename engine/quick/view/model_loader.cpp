@@ -72,7 +72,12 @@ LoadedModel ImportModelFile(const std::filesystem::path& path) {
     mesh->SetIndices(std::move(indices), model.lines ? Topology::Lines : Topology::Triangles);
   }
   if (!model.lines) {
-    if (result.MeshNormals && result.MeshNormals->size() == n) {
+    // Files may carry zero normals (STL facets often do): compute them then.
+    const bool usable =
+        result.MeshNormals && result.MeshNormals->size() == n &&
+        std::none_of(result.MeshNormals->begin(), result.MeshNormals->end(),
+                     [](const auto& v) { return v.x == 0 && v.y == 0 && v.z == 0; });
+    if (usable) {
       std::vector<Vec3> normals;
       normals.reserve(n);
       for (const auto& v : *result.MeshNormals) normals.emplace_back(v.x, v.y, v.z);

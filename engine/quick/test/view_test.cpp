@@ -1,0 +1,128 @@
+// orvanta-view as a user runs it: files in, one screenshot out.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/quick/test/quick_fixture.h"
+
+namespace Orvanta::Engine::Quick::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ViewRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+ViewRun RunView(const QStringList& args) {
+  QProcess process;
+  process.start(ORVANTA_VIEW_PATH, args);
+  ViewRun r;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return r;
+  }
+  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  r.out = QString::fromUtf8(process.readAllStandardOutput());
+  r.err = QString::fromUtf8(process.readAllStandardError());
+  return r;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORVANTA_REQUIRE_DISPLAY();
+    App();
+    dir_ = fs::temp_directory_path() / ("orvanta-view-e2e-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  QString Path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+  fs::path dir_;
+};
+
+// An ASCII STL cube of 100 mm whose corner sits far from the origin.
+void WriteCube(const fs::path& path) {
+  const float lo[3] = {400, -300, 900}, hi[3] = {500, -200, 1000};
+  auto corner = [&](int i) {
+    return std::to_string(i & 1 ? hi[0] : lo[0]) + " " + std::to_string(i & 2 ? hi[1] : lo[1]) +
+           " " + std::to_string(i & 4 ? hi[2] : lo[2]);
+  };
+  const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                            {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  std::ofstream out(path);
+  out << "solid cube\n";
+  for (const auto& f : faces) {
+    out << "facet normal 0 0 0\nouter loop\n";
+    for (int k : f) out << "vertex " << corner(k) << "\n";
+    out << "endloop\nendfacet\n";
+  }
+  out << "endsolid cube\n";
+}
+
+TEST_F(ViewTest, ScreenshotShowsTheWholeModelCentred) {
+  WriteCube(dir_ / "cube.stl");
+  const ViewRun r = RunView({Path("cube.stl"), "--screenshot", Path("shot.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage image(Path("shot.png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 390);  // phone-shaped by default
+  EXPECT_EQ(image.height(), 844);
+  const QRgb background = image.pixel(0, 0);
+  int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == background) continue;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  }
+  ASSERT_GE(maxX, 0) << "nothing drawn";
+  // Inside the window, not touching its edges, centred, and not a speck.
+  EXPECT_GT(minX, 0);
+  EXPECT_LT(maxX, image.width() - 1);
+  EXPECT_GT(minY, 0);
+  EXPECT_LT(maxY, image.height() - 1);
+  EXPECT_NEAR((minX + maxX) / 2.0, image.width() / 2.0, 3);
+  EXPECT_NEAR((minY + maxY) / 2.0, image.height() / 2.0, 3);
+  EXPECT_GT(maxX - minX, image.width() / 3);
+}
+
+TEST_F(ViewTest, BadFilesAreReportedAndTheRestIsShown) {
+  WriteCube(dir_ / "cube.stl");
+  std::ofstream(dir_ / "broken.ply") << "ply\nformat ascii 1.0\nelement vertex 1\n"
+                                        "property float x\nproperty float y\nproperty float z\n"
+                                        "element face 1\nproperty list uchar int vertex_indices\n"
+                                        "end_header\n0 0 0\n3 0 1 7\n";
+  std::ofstream(dir_ / "empty.ply") << "ply\nformat ascii 1.0\nend_header\n";
+  const ViewRun mixed = RunView(
+      {Path("broken.ply"), Path("empty.ply"), Path("cube.stl"), "--screenshot", Path("a.png")});
+  EXPECT_EQ(mixed.exitCode, 0);
+  EXPECT_TRUE(mixed.err.contains("broken.ply: ")) << mixed.err.toStdString();
+  EXPECT_TRUE(mixed.err.contains("empty.ply: no triangles or lines")) << mixed.err.toStdString();
+  EXPECT_TRUE(mixed.out.contains("cube.stl: 8 vertices, 12 triangles")) << mixed.out.toStdString();
+  EXPECT_TRUE(fs::exists(dir_ / "a.png"));
+
+  const ViewRun none = RunView({Path("missing.stl"), "--screenshot", Path("b.png")});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_TRUE(none.err.contains("nothing to show")) << none.err.toStdString();
+  EXPECT_FALSE(fs::exists(dir_ / "b.png"));
+
+  const ViewRun usage = RunView({});
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_TRUE(usage.err.contains("usage: orvanta-view")) << usage.err.toStdString();
+}
+
+}  // namespace
+}  // namespace Orvanta::Engine::Quick::Testing
