@@ -1,7 +1,7 @@
 #include "ui/gallery/gallery_pages.h"
 
 #include <QQmlEngine>
-#include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "ui/alerts/alert_content.h"
@@ -13,6 +13,7 @@
 #include "ui/nav/navigator.h"
 #include "ui/nav/route_manager.h"
 #include "ui/nav/signal_stream.h"
+#include "ui/nav/ui_context.h"
 #include "ui/nav/view_query.h"
 #include "ui/widgets/color_util.h"
 #include "ui/widgets/init_label_flow.h"
@@ -103,15 +104,19 @@ void GalleryList::OnStart(bool animated) {
       Utilities::ToastUtil::AddToastWith(QStringLiteral("打开第 %1 行").arg(index + 1),
                                          Utilities::ToastIconType::Success, view->parentItem(), 2);
   };
-  list->ScrollRefData = [weak] {
-    if (weak) QTimer::singleShot(1200, weak, [weak] { weak->EndRefresh(); });
+  // Stand-ins for the owner's reload and next page: done after 1.2 s.
+  Rx::Scheduler& scheduler = Context()->Scheduler();
+  list->ScrollRefData = [this, weak, &scheduler] {
+    Subscriptions().Add(scheduler.Schedule(std::chrono::milliseconds(1200), [weak] {
+      if (weak) weak->EndRefresh();
+    }));
   };
-  list->ScrollLoadData = [weak] {
-    if (!weak) return;
-    QTimer::singleShot(1200, weak, [weak] {
+  list->ScrollLoadData = [this, weak, &scheduler] {
+    Subscriptions().Add(scheduler.Schedule(std::chrono::milliseconds(1200), [weak] {
+      if (!weak) return;
       weak->EndLoading();
       weak->setCellCount(weak->allRow() + 10);
-    });
+    }));
   };
   list->setCellCount(40);
 }

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   std::vector<Step> steps;
   size_t next = 0;
   std::function<void()> run;
+  Rx::SerialSubscription pending;
   if (!dir.isEmpty()) {
     QDir().mkpath(dir);
     steps = Script(navigator);
@@ -113,23 +114,23 @@ int main(int argc, char** argv) {
       }
       const Step& step = steps[next++];
       step.action();
-      QTimer::singleShot(
-          step.name[0] ? step.waitMs : 350, [&, name = QString::fromLatin1(step.name)] {
-            if (!name.isEmpty()) {
-              const QImage frame = window->grabWindow();
-              const QString file = dir + "/" + name + ".png";
-              if (frame.isNull() || !frame.save(file)) {
-                std::fprintf(stderr, "orvanta-ui-gallery: could not write %s\n", qPrintable(file));
-                QGuiApplication::exit(2);
-                return;
-              }
-              std::printf("%s\n", qPrintable(file));
-              std::fflush(stdout);
-            }
-            run();
-          });
+      const auto wait = std::chrono::milliseconds(step.name[0] ? step.waitMs : 350);
+      pending.Set(scheduler.Schedule(wait, [&, name = QString::fromLatin1(step.name)] {
+        if (!name.isEmpty()) {
+          const QImage frame = window->grabWindow();
+          const QString file = dir + "/" + name + ".png";
+          if (frame.isNull() || !frame.save(file)) {
+            std::fprintf(stderr, "orvanta-ui-gallery: could not write %s\n", qPrintable(file));
+            QGuiApplication::exit(2);
+            return;
+          }
+          std::printf("%s\n", qPrintable(file));
+          std::fflush(stdout);
+        }
+        run();
+      }));
     };
-    QTimer::singleShot(800, [&] { run(); });
+    pending.Set(scheduler.Schedule(std::chrono::milliseconds(800), [&] { run(); }));
   }
   return app.exec();
 }

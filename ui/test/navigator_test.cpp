@@ -44,6 +44,21 @@ class UiNavigatorTest : public ::testing::Test {
   Testing::UiFixture f;
 };
 
+TEST_F(UiNavigatorTest, PanelConfigurationKeepsTheFirstPage) {
+  QQuickItem view;
+  f.context->AttachTo(&view);
+  RecordingPanel first, second;
+  first.AttachView(&view);
+  auto* config = PanelConfiguration::Find(&view);
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->Panel(), &first);
+  config->SetPanel(nullptr);
+  config->SetPanel(&second);
+  EXPECT_EQ(config->Panel(), &first);
+  EXPECT_EQ(PanelConfiguration::Ensure(&view), config);
+  EXPECT_EQ(config->View(), &view);
+}
+
 TEST_F(UiNavigatorTest, UnknownRootLeavesTheNavigatorEmpty) {
   Navigator nav("NotRegistered", f.root.get());
   EXPECT_EQ(nav.RootPanel(), nullptr);
