@@ -11,8 +11,8 @@
 
 namespace Orvanta::Utilities {
 
-float ToastUtil::GetTextWidth(int fontsize, const QString& text, bool bold) {
-  return UI::GetTextWidth(fontsize, text, bold ? UI::FontStyle::Bold : UI::FontStyle::Normal);
+float ToastUtil::GetTextWidth(int fontsize, const QString& text, UI::FontStyle fontStyle) {
+  return UI::GetTextWidth(fontsize, text, fontStyle);
 }
 
 QQuickItem* ToastUtil::AddToastWith(const QString& toastContent, ToastIconType type,

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "ui/text/fonts.h"
+
 namespace Orvanta::Utilities {
 
 enum class ToastIconType : int32_t { Success = 0, Error = 1, Warnning = 2 };
@@ -20,7 +22,8 @@ class ToastUtil {
   static QQuickItem* AddToastWith(const QString& toastContent, ToastIconType type,
                                   QQuickItem* Paraent, int druation);
   // Width of `text` in "Arial" at `fontsize`: the sum of the characters' advances.
-  static float GetTextWidth(int fontsize, const QString& text, bool bold = false);
+  static float GetTextWidth(int fontsize, const QString& text,
+                            UI::FontStyle fontStyle = UI::FontStyle::Normal);
 };
 
 }  // namespace Orvanta::Utilities
