@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 
@@ -169,6 +170,9 @@ void StudyServer::Install() {
 
 void StudyServer::Start() {
   if (http_) throw std::logic_error("server already started");
+  // A client that goes away in the middle of a download must not end the process:
+  // writes to its socket fail with EPIPE instead of raising SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   Install();
   ServerSettings& s = context_->settings;
   if (s.port == 0) {

@@ -15,7 +15,6 @@ using Common::PlyFile;
 using Common::PlyFormat;
 using Common::Type;
 
-
 Common::Vector3 ToVector(const Vec3& v) {
   return {v.x, v.y, v.z};
 }

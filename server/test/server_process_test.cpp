@@ -95,16 +95,20 @@ class ServerProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    dir_ = fs::temp_directory_path() / ("orvanta-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    dir_ = fs::temp_directory_path() /
+           ("orvanta-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Starts the demo server and returns a client that trusts the CA it printed.
   std::unique_ptr<httplib::SSLClient> StartDemo(Process& p) {
-    p = Start({"--demo", "--demo-small", "--demo-coarse", "--data", dir_.string(), "--listen", "127.0.0.1:0"});
-    EXPECT_TRUE(p.WaitFor(std::regex("demo account: phone 13800000002"), std::chrono::seconds(90))) << p.output;
+    p = Start({"--demo", "--demo-small", "--demo-coarse", "--data", dir_.string(), "--listen",
+               "127.0.0.1:0"});
+    EXPECT_TRUE(p.WaitFor(std::regex("demo account: phone 13800000002"), std::chrono::seconds(90)))
+        << p.output;
     std::smatch url, ca;
-    EXPECT_TRUE(std::regex_search(p.output, url, std::regex("listening on https://127\\.0\\.0\\.1:(\\d+)/")));
+    EXPECT_TRUE(std::regex_search(p.output, url,
+                                  std::regex("listening on https://127\\.0\\.0\\.1:(\\d+)/")));
     EXPECT_TRUE(std::regex_search(p.output, ca, std::regex("CA certificate: (\\S+)")));
     if (url.empty() || ca.empty()) return nullptr;
     caPath_ = ca[1];
@@ -114,7 +118,8 @@ class ServerProcess : public ::testing::Test {
     return client;
   }
 
-  static std::string Login(httplib::SSLClient& c, const std::string& phone, const std::string& password) {
+  static std::string Login(httplib::SSLClient& c, const std::string& phone,
+                           const std::string& password) {
     Json::Value body = Json::Value::object();
     body["Pwd"] = Md5Hex(password);
     body["LoginMethod"] = 2;
@@ -141,14 +146,16 @@ TEST_F(ServerProcess, DemoServesTheAppAndStopsCleanly) {
   ASSERT_FALSE(token.empty());
   const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
   const auto list = client->Get(
-      "/api/ARStudy/GetARStudyList?UserID=demo01&pageSize=10&pageNum=1&IsUp2Down=False&StudyType=2&isDefault=1",
+      "/api/ARStudy/"
+      "GetARStudyList?UserID=demo01&pageSize=10&pageNum=1&IsUp2Down=False&StudyType=2&isDefault=1",
       auth);
   ASSERT_TRUE(list);
   const Json::Value page = Json::Parse(list->body);
   ASSERT_EQ(page["code"], 200);
   ASSERT_GE(page["data"]["studyList"].size(), 3u);
   const std::string guid = page["data"]["studyList"][0]["arStudies"]["arStudyGUID"];
-  const Json::Value study = Json::Parse(client->Get("/api/ARStudy/GetARStudyAgg/" + guid, auth)->body);
+  const Json::Value study =
+      Json::Parse(client->Get("/api/ARStudy/GetARStudyAgg/" + guid, auth)->body);
   const Json::Value& file = study["data"]["modelFileInfoList"][0];
   const auto bytes = client->Get("/api/ARFile/download/" + file["id"].get<std::string>(), auth);
   ASSERT_TRUE(bytes);
@@ -159,14 +166,37 @@ TEST_F(ServerProcess, DemoServesTheAppAndStopsCleanly) {
   ASSERT_EQ(Json::Parse(client->Get("/api/SmsMessage/sendSms/13700000001")->body)["code"], 200);
   std::smatch code;
   const std::string outbox = Read(dir_ / "sms-outbox.log");
-  ASSERT_TRUE(std::regex_search(outbox, code, std::regex("13700000001: verification code (\\d{6})")));
+  ASSERT_TRUE(
+      std::regex_search(outbox, code, std::regex("13700000001: verification code (\\d{6})")));
   EXPECT_TRUE(p.WaitFor(std::regex("SMS to 13700000001"), std::chrono::seconds(5)));
   Json::Value reg = Json::Value::object();
   reg["Phone"] = "13700000001";
   reg["Pwd"] = Md5Hex("e2epass123");
   reg["SmsCode"] = Md5Hex(code[1].str());
   reg["ClientId"] = "E2E";
-  EXPECT_EQ(Json::Parse(client->Post("/api/ARAuth/Register", Json::Dump(reg), "application/json")->body)["code"], 200);
+  EXPECT_EQ(
+      Json::Parse(
+          client->Post("/api/ARAuth/Register", Json::Dump(reg), "application/json")->body)["code"],
+      200);
+
+  // A client that hangs up in the middle of a large download leaves the service running.
+  const std::string blob =
+      (dir_ / "files" / (file["checksum"].get<std::string>() + ".bin")).string();
+  ASSERT_TRUE(fs::exists(blob));
+  std::ofstream(blob, std::ios::binary | std::ios::trunc) << std::string(48 << 20, 'x');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    size_t received = 0;
+    const auto aborted =
+        client->Get(("/api/ARFile/download/" + file["id"].get<std::string>()).c_str(), auth,
+                    [&](const char*, size_t n) {
+                      received += n;
+                      return received < (256 << 10);
+                    });
+    EXPECT_FALSE(aborted);
+  }
+  const auto alive = client->Get("/api/Department", auth);
+  ASSERT_TRUE(alive) << p.output;
+  EXPECT_EQ(Json::Parse(alive->body)["code"], 200);
 
   EXPECT_EQ(p.Stop(), 0);
   EXPECT_EQ(p.output.find(token), std::string::npos) << "tokens never reach the console";
@@ -181,7 +211,8 @@ TEST_F(ServerProcess, DemoServesTheAppAndStopsCleanly) {
   EXPECT_FALSE(Login(*client2, "13700000001", "e2epass123").empty());
   const std::string token2 = Login(*client2, "13800000001", "demo1234");
   const auto list2 = client2->Get(
-      "/api/ARStudy/GetARStudyList?UserID=demo01&pageSize=10&pageNum=1&IsUp2Down=False&StudyType=2&isDefault=1",
+      "/api/ARStudy/"
+      "GetARStudyList?UserID=demo01&pageSize=10&pageNum=1&IsUp2Down=False&StudyType=2&isDefault=1",
       httplib::Headers{{"Authorization", "Bearer " + token2}});
   EXPECT_EQ(Json::Parse(list2->body)["data"]["num"], page["data"]["num"]);
   EXPECT_EQ(again.Stop(), 0);
