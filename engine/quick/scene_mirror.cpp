@@ -42,8 +42,8 @@ constexpr const char* kPlaneFlag[kClipPlaneCount] = {
     "clipPlaneRightOn", "clipPlaneFrontOn", "clipPlaneBackOn",
 };
 
-// Width of the halo drawn behind a highlighted line mesh, pixels.
-constexpr float kLineHaloPixels = 3;
+// Width of a highlighted line mesh, pixels (where the GL draws wide lines).
+constexpr float kHighlightLinePixels = 3;
 
 QVector3D ToQt(const Vec3& v) {
   return {v.x, v.y, v.z};
@@ -318,12 +318,28 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
     r.geometryBuild = 0;
   }
   // Outline direction and culling depend on the built geometry.
+  bool dirty = false;
   if (r.geometryBuild != r.geometry->BuildCount()) {
     r.geometryBuild = r.geometry->BuildCount();
     for (Slot& slot : r.materialSlots) slot.outlineWritten = false;
+    dirty = true;
   }
 
   const bool enabled = renderer->Enabled();
+  // Nothing to do while the renderer (overrides, slots) and its materials keep their stamps.
+  if (!dirty && r.enabled == enabled && r.rendererStamp == renderer->Stamp() &&
+      r.materialStamps.size() == materials.size()) {
+    bool same = true;
+    for (size_t k = 0; k < materials.size() && same; ++k) {
+      const Material* material = materials[k].get();
+      same = r.materialStamps[k] == std::make_pair(material, material ? material->Stamp() : 0);
+    }
+    if (same) return;
+  }
+  r.rendererStamp = renderer->Stamp();
+  r.materialStamps.clear();
+  for (const auto& material : materials)
+    r.materialStamps.emplace_back(material.get(), material ? material->Stamp() : 0);
   const PropertyValues& overrides = renderer->PropertyOverrides();
   const Topology topology = (*mesh)->GetTopology();
   size_t count = 0;
@@ -392,9 +408,15 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
       Write(mat, "strokeWidth", static_cast<double>(s.strokeWidth));
     return;
   }
-  if (all || old.color != s.color) Write(mat, "baseColor", ToQt(s.color));
-  if (all || old.useVertexColors != s.useVertexColors)
-    Write(mat, "useVertexColors", s.useVertexColors);
+  // Lines have no normals to push an outline along: highlighted, a line mesh draws in the
+  // outline colour, wider where the GL draws wide lines.
+  auto lineLit = [](const MaterialState& m) { return m.kind == ShaderKind::Line && m.outline; };
+  auto color = [&](const MaterialState& m) { return lineLit(m) ? m.outlineColor : m.color; };
+  auto vertexColors = [&](const MaterialState& m) { return !lineLit(m) && m.useVertexColors; };
+  if (all || color(old) != color(s)) Write(mat, "baseColor", ToQt(color(s)));
+  if (all || vertexColors(old) != vertexColors(s)) Write(mat, "useVertexColors", vertexColors(s));
+  if (s.kind == ShaderKind::Line && (all || lineLit(old) != lineLit(s)))
+    Write(mat, "lineWidth", static_cast<double>(lineLit(s) ? kHighlightLinePixels : 1));
   if (all || old.normalShading != s.normalShading) Write(mat, "normalShading", s.normalShading);
   for (int i = 0; i < kClipPlaneCount; ++i) {
     const ClipPlaneState& now = s.clipPlanes[i];
@@ -406,7 +428,7 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
 
 void SceneMirror::SyncOutline(Slot& slot, const MaterialState& s, RendererMirror& r, bool enabled) {
   if (!slot.model) return;
-  const bool wanted = s.outline && s.kind != ShaderKind::Face;
+  const bool wanted = s.outline && s.kind == ShaderKind::Tissue;
   if (!wanted) {
     if (slot.outlineModel) {
       Destroy(slot.outlineModel);
@@ -416,13 +438,11 @@ void SceneMirror::SyncOutline(Slot& slot, const MaterialState& s, RendererMirror
     }
     return;
   }
-  const bool lines = s.kind == ShaderKind::Line;
   if (!slot.outlineModel) {
     slot.outlineModel = Create(Kind::Model, r.node);
     if (!slot.outlineModel) return;
     ++stats_.outlines;
-    slot.outlineMaterial = Create(lines ? Kind::Line : Kind::Outline,
-                                  qobject_cast<QQuick3DObject*>(slot.outlineModel));
+    slot.outlineMaterial = Create(Kind::Outline, qobject_cast<QQuick3DObject*>(slot.outlineModel));
     if (slot.outlineMaterial) {
       slot.outlineMaterial->setParent(slot.outlineModel);
       QQmlListReference list(slot.outlineModel, "materials");
@@ -435,25 +455,15 @@ void SceneMirror::SyncOutline(Slot& slot, const MaterialState& s, RendererMirror
   const MaterialState& old = slot.state;
   const bool all = !slot.outlineWritten || !old.outline;
   if (all || r.enabled != enabled) Write(slot.outlineModel, "visible", enabled);
-  if (lines) {
-    if (all) {
-      Write(mat, "useVertexColors", false);
-      Write(mat, "lineWidth", static_cast<double>(kLineHaloPixels));
-      // Drawn before the line itself, which then wins on equal depth.
-      Write(slot.outlineModel, "depthBias", -1.0);
-    }
-    if (all || old.outlineColor != s.outlineColor) Write(mat, "baseColor", ToQt(s.outlineColor));
-  } else {
-    if (all) {
-      const MeshGeometry& g = *r.geometry;
-      Write(mat, "outlineDirection", g.NormalsOutward() ? 1.0 : -1.0);
-      // Cull the faces that look outwards so that only the rim behind the silhouette shows.
-      Write(mat, "cullMode", g.FrontFacesOutward() ? 2 : 1);
-    }
-    if (all || old.outlineColor != s.outlineColor) Write(mat, "outlineColor", ToQt(s.outlineColor));
-    if (all || old.outlineWidth != s.outlineWidth)
-      Write(mat, "outlineWidth", static_cast<double>(s.outlineWidth));
+  if (all) {
+    const MeshGeometry& g = *r.geometry;
+    Write(mat, "outlineDirection", g.NormalsOutward() ? 1.0 : -1.0);
+    // Cull the faces that look outwards so that only the rim behind the silhouette shows.
+    Write(mat, "cullMode", g.FrontFacesOutward() ? 2 : 1);
   }
+  if (all || old.outlineColor != s.outlineColor) Write(mat, "outlineColor", ToQt(s.outlineColor));
+  if (all || old.outlineWidth != s.outlineWidth)
+    Write(mat, "outlineWidth", static_cast<double>(s.outlineWidth));
   for (int i = 0; i < kClipPlaneCount; ++i) {
     const ClipPlaneState& now = s.clipPlanes[i];
     const ClipPlaneState& was = old.clipPlanes[i];

@@ -26,6 +26,7 @@ class QQmlEngine;
 class QQuick3DObject;
 
 namespace Orvanta::Engine {
+class Material;
 class Mesh;
 class MeshRenderer;
 class Node;
@@ -95,6 +96,8 @@ class SceneMirror {
     GeometryKey geometryKey{nullptr, false};
     MeshGeometry* geometry = nullptr;
     uint64_t geometryBuild = 0;
+    uint64_t rendererStamp = 0;
+    std::vector<std::pair<const Material*, uint64_t>> materialStamps;
     std::vector<Slot> materialSlots;
   };
 

@@ -180,6 +180,22 @@ TEST_F(RenderTest, OpaqueQueueDrawsBeforeTransparentQueue) {
                   kTolerance + 1);
 }
 
+TEST_F(RenderTest, HigherTransparentQueueDrawsLater) {
+  // Green behind red: by depth green is drawn first; a higher queue draws it last.
+  const Color green{0, 1, 0, 1};
+  auto behind = Transparent(green, 0.5f);
+  AddQuad(behind, Vec3(0, 0, 0.5f), 2);
+  AddQuad(Transparent(kRed, 0.5f), Vec3(0, 0, 0), 1);
+  const Rgb greenOverBg = Mix(green, kBackground, 0.5f);
+  const Rgb redOverBg = Mix(kRed, kBackground, 0.5f);
+  auto over = [](const Color& top, const Rgb& under) {
+    return Mix(top, Color(under.r / 255.0f, under.g / 255.0f, under.b / 255.0f, 1), 0.5f);
+  };
+  EXPECT_RGB_NEAR(AtWorld(Render(), Vec3(0)), over(kRed, greenOverBg), kTolerance + 1);
+  behind->SetRenderQueue(RenderQueue::Transparent);
+  EXPECT_RGB_NEAR(AtWorld(Render(), Vec3(0)), over(green, redOverBg), kTolerance + 1);
+}
+
 TEST_F(RenderTest, VertexColoursOnAndOff) {
   auto mesh = std::make_shared<Mesh>(*Primitives::QuadMesh());
   mesh->SetColors(std::vector<Color32>(mesh->VertexCount(), Color32{0, 255, 0, 255}));
@@ -335,6 +351,25 @@ TEST_F(RenderTest, LineMeshesDrawTheirSegments) {
   EXPECT_GE(count(image, -0.5f), 1);
   EXPECT_GE(count(image, 0.5f), 1);
   EXPECT_RGB_NEAR(AtWorld(image, Vec3(0)), Rgb::Of(kBackground), kTolerance);
+  // Highlighted: drawn in the outline colour (wider only where the GL draws wide lines,
+  // which llvmpipe under Qt Quick 3D does not).
+  material->EnableKeyword("_HIGHLIGHT_ON");
+  material->SetColor("_OutlineColor", Color(1, 1, 0, 1));
+  PropertyBlock highlight;
+  highlight.SetFloat("_LineWidth", 0.002f);
+  node->GetComponent<MeshRenderer>()->SetPropertyBlock(highlight);
+  const QImage lit = Render();
+  auto yellow = [&](float worldY) {
+    const Vec3 s = camera_->WorldToScreenPoint(Vec3(0, worldY, 0));
+    int n = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      if (At(lit, s.x, s.y + dy).Distance(Rgb{255, 255, 0}) <= kTolerance) ++n;
+    return n;
+  };
+  EXPECT_GE(yellow(-0.5f), 1);
+  EXPECT_GE(yellow(0.5f), 1);
+  EXPECT_EQ(view_->Stats().outlines, 0u);  // no shell for lines
+  material->DisableKeyword("_HIGHLIGHT_ON");
   // Clipped like tissues.
   material->EnableKeyword("_CLIPPING_PLANE");
   PropertyBlock block;
@@ -366,10 +401,33 @@ TEST_F(RenderTest, TextLabelsDrawInTheirNodePlane) {
   EXPECT_GT(whitePixels(image, 100, 140), 20);
   EXPECT_EQ(whitePixels(image, 0, 30), 0);
   EXPECT_EQ(whitePixels(image, 170, 200), 0);
-  // Seen from behind the label would read mirrored; a node turned to face the camera
-  // shows it the right way round (checked by the ink staying centred).
   text->SetText("");
   EXPECT_EQ(whitePixels(Render(), 0, 200), 0);
+}
+
+TEST_F(RenderTest, LabelTurnedWithTheCameraFacesIt) {
+  // The camera looks along -X from the side: a label in the x-y plane is seen edge-on
+  // until its node takes the camera's rotation (what a billboard does).
+  cameraNode_->SetPosition(Vec3(2, 0, 0));
+  cameraNode_->SetRotation(LookRotation(Vec3(-1, 0, 0)));
+  Node* node = scene_.CreateNode("DistanceText");
+  auto* text = node->AddComponent<TextMesh>();
+  text->SetText("88mm");
+  text->SetFontSize(20);
+  text->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
+  node->SetLocalScale(Vec3(0.1f));
+  auto ink = [&](const QImage& image) {
+    int n = 0;
+    for (int x = 50; x < 150; ++x)
+      for (int y = 80; y < 120; ++y)
+        if (At(image, static_cast<float>(x), static_cast<float>(y)).Distance(Rgb{255, 255, 255}) <=
+            60)
+          ++n;
+    return n;
+  };
+  EXPECT_LT(ink(Render()), 10);
+  node->SetRotation(cameraNode_->Rotation());
+  EXPECT_GT(ink(Render()), 60);
 }
 
 // --- mirroring ---------------------------------------------------------------------------
