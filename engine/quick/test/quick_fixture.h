@@ -116,8 +116,17 @@ Window {
       window_->update();
       EXPECT_TRUE(swapped.wait(5000)) << "no frame";
     }
-    QImage image = window_->grabWindow();
-    return image.convertToFormat(QImage::Format_RGB32);
+    QImage image = window_->grabWindow().convertToFormat(QImage::Format_RGB32);
+    // ORVANTA_TEST_IMAGES=<dir> keeps every frame for looking at.
+    if (const char* dir = std::getenv("ORVANTA_TEST_IMAGES")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = std::string(info->test_suite_name()) + "." + info->name();
+      for (char& c : name)
+        if (c == '/') c = '_';
+      image.save(QString::fromStdString(std::string(dir) + "/" + name + "." +
+                                        std::to_string(++frames_) + ".png"));
+    }
+    return image;
   }
 
   // The pixel at an engine screen point (origin bottom left).
@@ -159,6 +168,7 @@ Window {
   SceneView* view_ = nullptr;
   Node* cameraNode_ = nullptr;
   Camera* camera_ = nullptr;
+  int frames_ = 0;
 };
 
 }  // namespace Orvanta::Engine::Quick::Testing
