@@ -1,5 +1,6 @@
 #include "account/launcher.h"
 
+#include "core/log/log.h"
 #include "ui/alerts/alert_util.h"
 #include "ui/alerts/toast_util.h"
 #include "ui/nav/route_parameter_key.h"
@@ -26,13 +27,20 @@ void Launcher::Start() {
 }
 
 bool Launcher::ReplaceWith(const std::string& key) {
-  return navigator_->PushAndReplacedNamed(QString::fromStdString(key), std::nullopt);
+  const QString name = QString::fromStdString(key);
+  if (!navigator_->PushAndReplacedNamed(name, std::nullopt)) return false;
+  Log::Debug("page: " + key);
+  emit pageChanged(name);
+  return true;
 }
 
 bool Launcher::PushUserInfo() {
   QVariantMap info;
   info.insert(QString::fromLatin1(Define::RouteParameterKey::isSetUserInfo), true);
-  return navigator_->PushNamed(QStringLiteral("UserInfo"), info, true);
+  if (!navigator_->PushNamed(QStringLiteral("UserInfo"), info, true)) return false;
+  Log::Debug("page: UserInfo");
+  emit pageChanged(QStringLiteral("UserInfo"));
+  return true;
 }
 
 void Launcher::SetNavigatorActive(bool active) {

@@ -36,6 +36,10 @@ class Launcher final : public QObject, public SessionPages {
   void ShowAlert(const std::string& title, const std::string& confirm, const std::string& cancel,
                  std::function<void()> onConfirm) override;
 
+ signals:
+  // The navigator shows another page by the launcher's doing.
+  void pageChanged(const QString& key);
+
  private:
   QPointer<QQuickItem> root_;
   QPointer<QQuickItem> container_;

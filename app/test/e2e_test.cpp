@@ -1,0 +1,356 @@
+// The app end to end: its real window under X, driven by synthesized mouse and key
+// input, against the real service on loopback HTTPS, with the real credential store
+// (a private keyring). Screenshots of every step go to ORVANTA_E2E_SHOTS.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <mutex>
+
+#include "account/login.h"
+#include "account/login_root.h"
+#include "account/string_extension.h"
+#include "app/application.h"
+#include "ui/alerts/alert_content.h"
+#include "ui/alerts/toast_content.h"
+#include "ui/bars/bottom_tab_bar_item.h"
+#include "ui/nav/navigator.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace Orvanta::App {
+namespace {
+
+// A password no file of the app may ever hold in clear.
+constexpr const char* kPassword = "Sntl7Qz9Kq";
+
+QGuiApplication& EnsureApp() {
+  static int argc = 1;
+  static char name[] = "orvanta_e2e";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
+    return new QGuiApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// Every Qt message (the app's log goes there) while the tests run.
+std::mutex gLogMutex;
+QStringList gLog;
+void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+  std::lock_guard lock(gLogMutex);
+  gLog << message;
+  fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+struct Service {
+  QProcess process;
+  QString url, ca, phone, userId;
+  QTemporaryDir data;
+};
+
+class AppE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    EnsureApp();
+    qInstallMessageHandler(CaptureLog);
+    service = new Service;
+    service->process.setProgram(QStringLiteral(ORVANTA_SERVER_BIN));
+    service->process.setArguments({"--demo", "--demo-small", "--demo-coarse", "--data",
+                                   service->data.path(), "--listen", "127.0.0.1:0",
+                                   "--demo-password", kPassword});
+    service->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service->process.start();
+    QString out;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 90000 && !out.contains("demo account: phone 138")) {
+      service->process.waitForReadyRead(200);
+      out += QString::fromUtf8(service->process.readAllStandardOutput());
+    }
+    const auto take = [&out](const char* pattern) {
+      return QRegularExpression(QString::fromLatin1(pattern)).match(out).captured(1);
+    };
+    service->url = take("listening on (\\S+)");
+    service->ca = take("CA certificate: (\\S+)");
+    service->phone = take("demo account: phone (\\d+) \\(user id (\\S+)\\), password");
+    service->userId = take("demo account: phone \\d+ \\(user id ([^)]+)\\)");
+  }
+  static void TearDownTestSuite() {
+    service->process.terminate();
+    service->process.waitForFinished(5000);
+    delete service;
+    service = nullptr;
+    qInstallMessageHandler(nullptr);
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(service->url.isEmpty()) << "the service did not start";
+    ASSERT_EQ(service->phone, "13800000001");
+    shots = QStringLiteral(ORVANTA_E2E_SHOTS) + "/" +
+            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(shots).removeRecursively();
+    QDir().mkpath(shots);
+  }
+  void TearDown() override { app.reset(); }
+
+  // A start of the app.
+  void Start() {
+    AppSettings settings;
+    settings.host = service->url.toStdString();
+    settings.caFile = service->ca.toStdString();
+    settings.debugLog = true;
+    app = std::make_unique<Application>(settings);
+    ASSERT_EQ(app->SetupError(), "");
+    window = app->Window();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  void Stop() {
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  QString TopKey() const {
+    UI::IPanel* top = app->Launcher().navigator().TopPanel();
+    return top ? top->key() : QString();
+  }
+  bool WaitForPage(const QString& key, int ms = 20000) {
+    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
+    QTest::qWait(700);  // slides and first frames
+    return ok;
+  }
+  template <class T>
+  T* Top() const {
+    return dynamic_cast<T*>(app->Launcher().navigator().TopPanel());
+  }
+  // A visible item named `name` inside the canvas (pages, alerts, dialogs).
+  QQuickItem* Named(const QString& name, QQuickItem* under = nullptr) const {
+    QQuickItem* root = under ? under : app->Canvas();
+    for (QQuickItem* item : root->findChildren<QQuickItem*>(name))
+      if (item->isVisible() && item->opacity() > 0) return item;
+    return nullptr;
+  }
+  template <class T>
+  T* Visible() const {
+    for (T* item : app->Canvas()->findChildren<T*>())
+      if (item->isVisible()) return item;
+    return nullptr;
+  }
+
+  QPoint Center(QQuickItem* item) const {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+  }
+  void Tap(QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, Center(item));
+    QTest::qWait(50);
+  }
+  void TapAt(QQuickItem* item, QPointF local) {
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, item->mapToScene(local).toPoint());
+    QTest::qWait(50);
+  }
+  void TypeInto(QQuickItem* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    Tap(field);
+    ASSERT_TRUE(field->hasActiveFocus()) << field->objectName().toStdString();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+    QTest::qWait(50);
+  }
+
+  QImage Shot(const QString& name) {
+    QTest::qWait(100);
+    const QImage image = window->grabWindow();
+    image.save(shots + "/" + name + ".png");
+    return image;
+  }
+  // The colour drawn at a point of an item.
+  static QColor PixelAt(const QImage& image, QQuickItem* item, QPointF local) {
+    const QPointF scene = item->mapToScene(local);
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(int(scene.x() * ratio), int(scene.y() * ratio));
+  }
+  static bool Near(const QColor& a, const char* hex, int tolerance = 12) {
+    const QColor b(QString::fromLatin1(hex));
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+  }
+
+  // First start: the policy dialog comes with the login page; agree to it.
+  void AgreeToPolicy() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("agree") != nullptr; }, 10000));
+    QTest::qWait(100);
+    Shot("policy-dialog");
+    Tap(Named("agree"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("agree") == nullptr; }, 2000));
+  }
+  void SignInByHand(const QString& password) {
+    auto* page = Top<Panel::Login>();
+    ASSERT_NE(page, nullptr);
+    TypeInto(page->accountIF, service->phone);
+    TypeInto(page->passwordIF, password);
+    ASSERT_TRUE(page->agreementToggle->property("checked").toBool());
+    ASSERT_TRUE(page->LoginEnabled());
+    Shot("credentials-typed");
+    Tap(page->loginButton);
+  }
+
+  static Service* service;
+  QString shots;
+  std::unique_ptr<Application> app;
+  QQuickWindow* window = nullptr;
+};
+
+Service* AppE2E::service = nullptr;
+
+TEST_F(AppE2E, FirstStartShowsTheLaunchPageThenTheLoginPageAndSignsIn) {
+  QElapsedTimer clock;
+  clock.start();
+  Start();
+  ASSERT_EQ(TopKey(), "LaunchPanel");
+  QTest::qWait(1000);
+  QImage image = Shot("1-launch");
+  auto* launch = app->Launcher().navigator().TopPanel()->gameNode();
+  // The dark launch background, not the login page's flat one.
+  EXPECT_EQ(TopKey(), "LaunchPanel");
+  EXPECT_TRUE(Near(PixelAt(image, launch, QPointF(375, 10)), "#1A2A2D", 6));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return TopKey() == "Login"; }, 10000));
+  const qint64 shown = clock.elapsed();
+  EXPECT_GE(shown, 5000);
+  EXPECT_LE(shown, 6500);
+  QTest::qWait(700);
+  AgreeToPolicy();
+  image = Shot("2-login");
+  auto* page = Top<Panel::Login>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(Near(PixelAt(image, page->gameNode(), QPointF(375, 10)), "#232830", 4));
+  // Nothing typed yet: the login button is the half-transparent theme colour.
+  EXPECT_FALSE(page->LoginEnabled());
+
+  SignInByHand(QString::fromLatin1(kPassword));
+  ASSERT_TRUE(WaitForPage("LoginRoot"));
+  image = Shot("3-root");
+  auto* root = Top<Panel::LoginRoot>();
+  ASSERT_NE(root, nullptr);
+  // The tab bar at the bottom, the study tab selected with its titled empty page.
+  auto* bar = root->TabBar()->TabBar();
+  EXPECT_TRUE(Near(PixelAt(image, bar, QPointF(5, bar->height() - 5)), "#1B1F26", 4));
+  EXPECT_EQ(root->TabBar()->SelectedIndex(), 0);
+  EXPECT_NE(Named("StudiesTab"), nullptr);
+  EXPECT_EQ(QFile::exists(QDir::homePath() + "/.config/Orvanta/Orvanta.conf"), true);
+}
+
+TEST_F(AppE2E, WrongPasswordShowsTheServiceMessage) {
+  Start();
+  ASSERT_TRUE(WaitForPage("Login"));
+  AgreeToPolicy();
+  SignInByHand(QStringLiteral("Wrong12345"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::ToastContent>() != nullptr; }, 10000));
+  auto* toast = Visible<UI::ToastContent>();
+  EXPECT_EQ(toast->ToastTitle()->property("text").toString(), "账号或密码错误");
+  const QImage image = Shot("wrong-password");
+  EXPECT_TRUE(Near(PixelAt(image, toast->Content(), QPointF(20, toast->Content()->height() / 2)),
+                   "#37455C", 6));
+  EXPECT_EQ(TopKey(), "Login");
+  EXPECT_TRUE(Top<Panel::Login>()->IsActive());
+  // The toast goes after 2 s; the page stays.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Visible<UI::ToastContent>() == nullptr; }, 4000));
+  EXPECT_EQ(TopKey(), "Login");
+}
+
+TEST_F(AppE2E, RestartSignsInAutomaticallyAndSignOutLeavesNoPasswordInFiles) {
+  Start();
+  ASSERT_TRUE(WaitForPage("Login"));
+  AgreeToPolicy();
+  SignInByHand(QString::fromLatin1(kPassword));
+  ASSERT_TRUE(WaitForPage("LoginRoot"));
+  Stop();
+
+  // A restart: straight to the login page, then signed in without any input.
+  Start();
+  EXPECT_EQ(TopKey(), "Login");
+  Shot("1-restart-login");
+  ASSERT_TRUE(WaitForPage("LoginRoot"));
+  QImage image = Shot("2-restart-root");
+
+  // Sign out on the user's tab.
+  auto* root = Top<Panel::LoginRoot>();
+  ASSERT_NE(root, nullptr);
+  Tap(root->TabBar()->BottomItems()[1]->ItemButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Named("signOut") != nullptr; }, 2000));
+  Shot("3-mine-tab");
+  Tap(Named("signOut"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::AlertContent>() != nullptr; }, 2000));
+  Shot("4-sign-out-alert");
+  auto* alert = Visible<UI::AlertContent>();
+  EXPECT_EQ(alert->AlertTitle()->property("text").toString(), "确定退出登录？");
+  Tap(alert->ComfirmBtn());
+  ASSERT_TRUE(WaitForPage("Login"));
+  Shot("5-signed-out");
+  auto* page = Top<Panel::Login>();
+  EXPECT_EQ(page->accountIF->property("text").toString(), service->phone);
+  EXPECT_FALSE(page->agreementToggle->property("checked").toBool());
+  QTest::qWait(1500);  // the sign-out request, and no automatic login
+  EXPECT_EQ(TopKey(), "Login");
+  Stop();
+
+  // The next start does not sign in by itself either.
+  Start();
+  ASSERT_TRUE(WaitForPage("Login"));
+  QTest::qWait(2000);
+  EXPECT_EQ(TopKey(), "Login");
+  Stop();
+
+  // Sentinel scan: neither the password nor its digest in any file of the home (the
+  // app's data, configuration and cache directories, the keyring's encrypted file).
+  const QByteArray password(kPassword);
+  const QByteArray digest =
+      QByteArray::fromStdString(*Utilities::StringExtension::MD5(std::string(kPassword)));
+  int files = 0;
+  QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray content = file.readAll();
+    ++files;
+    EXPECT_FALSE(content.contains(password)) << path.toStdString();
+    EXPECT_FALSE(content.contains(digest)) << path.toStdString();
+  }
+  EXPECT_GE(files, 2);  // the preferences and the keyring at least
+  QFile prefs(QDir::homePath() + "/.config/Orvanta/Orvanta.conf");
+  ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(prefs.readAll().contains("AccountKey=" + service->phone.toUtf8()));
+  // Nor in the log, which ran at debug level throughout.
+  std::lock_guard lock(gLogMutex);
+  EXPECT_FALSE(gLog.isEmpty());
+  for (const QString& line : gLog) {
+    EXPECT_FALSE(line.contains(QString::fromLatin1(kPassword))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QString::fromLatin1(digest))) << line.toStdString();
+    EXPECT_FALSE(line.contains("Bearer")) << line.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace Orvanta::App
