@@ -21,17 +21,17 @@ class Signal {
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
   ~Signal() {
-    for (auto& slot : state_->slots) slot->alive = false;
+    for (auto& slot : state_->handlers) slot->alive = false;
   }
 
   Rx::Subscription Connect(Handler handler) {
     auto slot = std::make_shared<Slot>(Slot{std::move(handler), true});
-    state_->slots.push_back(slot);
+    state_->handlers.push_back(slot);
     std::weak_ptr<State> weak = state_;
     return Rx::Subscription([weak, slot] {
       slot->alive = false;
       if (auto state = weak.lock()) {
-        if (state->emitting == 0) std::erase(state->slots, slot);
+        if (state->emitting == 0) std::erase(state->handlers, slot);
       }
     });
   }
@@ -39,18 +39,18 @@ class Signal {
   void Emit(Args... args) {
     auto state = state_;  // handlers may destroy the signal's owner
     ++state->emitting;
-    auto snapshot = state->slots;
+    auto snapshot = state->handlers;
     for (auto& slot : snapshot) {
       if (slot->alive) slot->handler(args...);
     }
     if (--state->emitting == 0) {
-      std::erase_if(state->slots, [](const auto& s) { return !s->alive; });
+      std::erase_if(state->handlers, [](const auto& s) { return !s->alive; });
     }
   }
 
   size_t Count() const {
     size_t n = 0;
-    for (auto& slot : state_->slots) n += slot->alive ? 1 : 0;
+    for (auto& slot : state_->handlers) n += slot->alive ? 1 : 0;
     return n;
   }
 
@@ -60,7 +60,7 @@ class Signal {
     bool alive;
   };
   struct State {
-    std::vector<std::shared_ptr<Slot>> slots;
+    std::vector<std::shared_ptr<Slot>> handlers;
     int emitting = 0;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
