@@ -1,7 +1,7 @@
 // Import benchmarks on synthetic noisy tori (closed surfaces) generated at run time.
 // Every run checks counts and a position checksum. At the end one table gives the
 // ratios of this run: ours / memcpy, ours / bare loops, peers / ours, and peak memory.
-// --smoke: one small mesh, for the test suite.
+// --smoke: one small mesh, for the test suite. --mesh=50k|500k|2M: that size only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -426,10 +426,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   bool smoke = false;
+  std::string only;  // --mesh=LABEL: generate and run one mesh size only (for profiling)
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::string(argv[i]) == "--smoke") {
       smoke = true;
+    } else if (std::string(argv[i]).starts_with("--mesh=")) {
+      only = std::string(argv[i]).substr(7);
     } else {
       args.push_back(argv[i]);
     }
@@ -446,6 +449,7 @@ int main(int argc, char** argv) {
                   {"50k", 50000}, {"500k", 500000}, {"2M", 2000000}};
   g_meshes.reserve(sizes.size());
   for (size_t i = 0; i < sizes.size(); ++i) {
+    if (!only.empty() && sizes[i].first != only) continue;
     g_meshes.push_back(Generate(sizes[i].first, sizes[i].second, static_cast<uint32_t>(i + 1)));
   }
 

@@ -1,14 +1,18 @@
 #include "import/importer/ply_importer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "core/log/log.h"
 #include "import/import_error.h"
 #include "import/large_array.h"
+#include "import/ply/ply_helper.h"
 
 namespace Orvanta::Common {
 namespace {
@@ -104,6 +108,204 @@ struct FaceWatermark {
   }
 };
 
+inline uint32_t LoadU32(const uint8_t* p, bool swap) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return swap ? __builtin_bswap32(v) : v;
+}
+
+// Points (three 32-bit floats a row) converted as they are unpacked. Negation is a factor
+// of -1 ((v * rate) negated equals v * -rate exactly), as in PointConversion::InPlace.
+// Rows are converted four lanes at a time into a small block on the stack and appended
+// from there: the result array is written once and never zero-filled (resize would fill
+// it first). A row's 16-byte load reaches into the next row, so the last row of each call
+// takes the scalar path.
+constexpr size_t kStage = 512;
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+template <bool Swap, class V>
+inline V Load16(const uint8_t* p) {
+  V v;
+  if constexpr (Swap) {
+    // Built lane by lane: storing swapped lanes and reloading them would stall.
+    using E = std::remove_reference_t<decltype(v[0])>;
+    v = V{std::bit_cast<E>(LoadU32(p, true)), std::bit_cast<E>(LoadU32(p + 4, true)),
+          std::bit_cast<E>(LoadU32(p + 8, true)), std::bit_cast<E>(LoadU32(p + 12, true))};
+  } else {
+    std::memcpy(&v, p, 16);
+  }
+  return v;
+}
+
+// Source lane of result component j for the axis order (I0, I1, I2).
+constexpr int SourceLane(int j, int i0, int i1) {
+  return i0 == j ? 0 : i1 == j ? 1 : 2;
+}
+
+template <int I0, int I1, int I2, bool Swap>
+void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scale,
+                  std::vector<Vector3>& out) {
+  constexpr int J0 = SourceLane(0, I0, I1), J1 = SourceLane(1, I0, I1), J2 = SourceLane(2, I0, I1);
+  const F4 s = {scale[0], scale[1], scale[2], 0.0f};
+  Vector3 stage[kStage + 1];  // one spare for the fourth lane of the last store
+  auto* bytes = reinterpret_cast<uint8_t*>(stage);
+  while (n > 0) {
+    const size_t m = std::min(n, kStage);
+    const size_t wide = m == n ? m - 1 : m;
+    for (size_t i = 0; i < wide; ++i, src += stride) {
+      const F4 v = Load16<Swap, F4>(src);
+      const F4 o = __builtin_shufflevector(v, v, J0, J1, J2, 3) * s;
+      std::memcpy(bytes + 12 * i, &o, 16);
+    }
+    for (size_t i = wide; i < m; ++i, src += stride) {
+      float in[3], o[3];
+      for (int k = 0; k < 3; ++k) in[k] = std::bit_cast<float>(LoadU32(src + 4 * k, Swap));
+      o[I0] = in[0];
+      o[I1] = in[1];
+      o[I2] = in[2];
+      stage[i] = Vector3{o[0] * scale[0], o[1] * scale[1], o[2] * scale[2]};
+    }
+    out.insert(out.end(), stage, stage + m);
+    n -= m;
+  }
+}
+
+using PointKernel = void (*)(const uint8_t*, size_t, size_t, const float*, std::vector<Vector3>&);
+
+template <bool Swap>
+PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index) {
+  switch (index[0] * 9 + index[1] * 3 + index[2]) {
+    case 0 * 9 + 2 * 3 + 1:
+      return UnpackPoints<0, 2, 1, Swap>;
+    case 1 * 9 + 0 * 3 + 2:
+      return UnpackPoints<1, 0, 2, Swap>;
+    case 1 * 9 + 2 * 3 + 0:
+      return UnpackPoints<1, 2, 0, Swap>;
+    case 2 * 9 + 0 * 3 + 1:
+      return UnpackPoints<2, 0, 1, Swap>;
+    case 2 * 9 + 1 * 3 + 0:
+      return UnpackPoints<2, 1, 0, Swap>;
+    default:
+      return UnpackPoints<0, 1, 2, Swap>;
+  }
+}
+
+// Positions or normals (float rows) written once, converted, into the result array.
+class PointSink final : public RowSink {
+ public:
+  PointSink(const CoordinateConverter& converter, bool applyUnitRate)
+      : index_(converter.GetAxisOrderIndex()) {
+    const float rate = applyUnitRate ? converter.UnitRate : 1.0f;
+    const bool flip[3] = {converter.NeedFlipX, converter.NeedFlipY, converter.NeedFlipZ};
+    for (int k = 0; k < 3; ++k) scale_[k] = flip[k] ? -rate : rate;
+  }
+  bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
+    if (valuesPerRow != 3) return false;
+    kernel_ = bigEndian ? ChoosePointKernel<true>(index_) : ChoosePointKernel<false>(index_);
+    out.emplace();
+    ReserveLarge(*out, rows);
+    return true;
+  }
+  void Rows(const uint8_t* first, size_t rowStride, size_t rows) override {
+    kernel_(first, rowStride, rows, scale_, *out);
+  }
+  std::optional<std::vector<Vector3>> out;
+
+ private:
+  std::array<int32_t, 3> index_;
+  float scale_[3];
+  PointKernel kernel_ = nullptr;
+};
+
+// Four one-byte channels a row.
+class ColorSink final : public RowSink {
+ public:
+  bool Accept(size_t rows, size_t valuesPerRow, bool) override {
+    if (valuesPerRow != 4) return false;
+    out.emplace();
+    ReserveLarge(*out, rows);
+    return true;
+  }
+  void Rows(const uint8_t* first, size_t rowStride, size_t rows) override {
+    Color32 stage[kStage];
+    while (rows > 0) {
+      const size_t m = std::min(rows, kStage);
+      for (size_t i = 0; i < m; ++i, first += rowStride) std::memcpy(&stage[i], first, 4);
+      out->insert(out->end(), stage, stage + m);
+      rows -= m;
+    }
+  }
+  std::optional<std::vector<Color32>> out;
+};
+
+// Triangles of three 32-bit indices, winding reversed as they are unpacked, with the
+// index range kept for the final check.
+class FaceSink final : public RowSink {
+ public:
+  explicit FaceSink(bool flip) : flip_(flip) {}
+  bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
+    if (valuesPerRow != 3) return false;
+    swap_ = bigEndian;
+    out.emplace();
+    ReserveLarge(*out, 3 * rows);
+    return true;
+  }
+  void Rows(const uint8_t* first, size_t rowStride, size_t rows) override {
+    if (swap_) {
+      flip_ ? Unpack<true, true>(first, rowStride, rows)
+            : Unpack<true, false>(first, rowStride, rows);
+    } else {
+      flip_ ? Unpack<false, true>(first, rowStride, rows)
+            : Unpack<false, false>(first, rowStride, rows);
+    }
+  }
+  std::optional<std::vector<int32_t>> out;
+  int32_t min = std::numeric_limits<int32_t>::max();
+  int32_t max = std::numeric_limits<int32_t>::min();
+
+ private:
+  template <bool Swap, bool Flip>
+  void Unpack(const uint8_t* src, size_t stride, size_t rows) {
+    int32_t stage[3 * kStage + 1];
+    int32_t lo = min, hi = max;
+    I4 vlo = {lo, lo, lo, lo}, vhi = {hi, hi, hi, hi};
+    while (rows > 0) {
+      const size_t m = std::min(rows, kStage);
+      const size_t wide = m == rows ? m - 1 : m;
+      for (size_t i = 0; i < wide; ++i, src += stride) {
+        const I4 v = Load16<Swap, I4>(src);
+        // The fourth lane repeats a real index, so it cannot widen the range.
+        const I4 o = Flip ? __builtin_shufflevector(v, v, 2, 1, 0, 0)
+                          : __builtin_shufflevector(v, v, 0, 1, 2, 0);
+        vlo = o < vlo ? o : vlo;
+        vhi = o > vhi ? o : vhi;
+        std::memcpy(stage + 3 * i, &o, 16);
+      }
+      for (size_t i = wide; i < m; ++i, src += stride) {
+        const int32_t a = static_cast<int32_t>(LoadU32(src, Swap));
+        const int32_t b = static_cast<int32_t>(LoadU32(src + 4, Swap));
+        const int32_t c = static_cast<int32_t>(LoadU32(src + 8, Swap));
+        stage[3 * i] = Flip ? c : a;
+        stage[3 * i + 1] = b;
+        stage[3 * i + 2] = Flip ? a : c;
+        lo = std::min(lo, std::min(a, std::min(b, c)));
+        hi = std::max(hi, std::max(a, std::max(b, c)));
+      }
+      out->insert(out->end(), stage, stage + 3 * m);
+      rows -= m;
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+      lo = std::min(lo, vlo[lane]);
+      hi = std::max(hi, vhi[lane]);
+    }
+    min = lo;
+    max = hi;
+  }
+  bool flip_;
+  bool swap_ = false;
+};
+
 std::optional<std::vector<Vector3>> DecodePoints(const PlyData* data,
                                                  const PointConversion& conversion,
                                                  bool allowDouble) {
@@ -172,6 +374,19 @@ ImportMeshResult PlyImporter::Import() {
   PointWatermark vertexMark, normalMark;
   FaceWatermark faceMark;
   faceMark.flip = converter.NeedFlipWindingOrder;
+  // Binary rows of the usual layouts go through sinks (one pass, nothing zero-filled); the
+  // hooks below serve the rest.
+  PointSink vertexSink(converter, true), normalSink(converter, false);
+  ColorSink colorSink;
+  FaceSink faceSink(converter.NeedFlipWindingOrder);
+  if (PlyData* v = group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) v->Sink = &vertexSink;
+  if (PlyData* n = group(PlyDataKey::Normals); n && n->T == Type::FLOAT32) n->Sink = &normalSink;
+  if (PlyData* c = group(PlyDataKey::Colors); c && PlyHelper::Stride(c->T) == 1) {
+    c->Sink = &colorSink;
+  }
+  if (PlyData* f = group(PlyDataKey::Faces); f && (f->T == Type::INT32 || f->T == Type::UINT32)) {
+    f->Sink = &faceSink;
+  }
   if (PlyData* v = group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) {
     directVertices.Attach(*v);
     v->OnFilled = [&](std::span<uint8_t> b, size_t end) {
@@ -208,6 +423,7 @@ ImportMeshResult PlyImporter::Import() {
           if (data) {
             data->Allocate = nullptr;
             data->OnFilled = nullptr;
+            data->Sink = nullptr;
           }
         }
       }
@@ -218,18 +434,25 @@ ImportMeshResult PlyImporter::Import() {
   ImportMeshResult result;
   // Vertices and normals.
   if (PlyData* v = group(PlyDataKey::Vertices)) {
-    result.MeshVertices =
-        directVertices.storage ? directVertices.Take(*v) : DecodePoints(v, positions, true);
+    result.MeshVertices = vertexSink.out           ? std::move(vertexSink.out)
+                          : directVertices.storage ? directVertices.Take(*v)
+                                                   : DecodePoints(v, positions, true);
     v->Buffer = Buffer();
   }
   if (PlyData* n = group(PlyDataKey::Normals)) {
-    result.MeshNormals = directNormals.storage ? directNormals.Take(*n)
-                                               : DecodePoints(n, directions, n->T == Type::FLOAT64);
+    result.MeshNormals = normalSink.out ? std::move(normalSink.out)
+                         : directNormals.storage
+                             ? directNormals.Take(*n)
+                             : DecodePoints(n, directions, n->T == Type::FLOAT64);
     n->Buffer = Buffer();
   }
   // Triangles, three 32-bit indices per face.
   if (PlyData* f = group(PlyDataKey::Faces)) {
-    if (directFaces.storage) {
+    if (faceSink.out) {
+      result.MeshTriangles = std::move(faceSink.out);
+      faceMark.min = faceSink.min;
+      faceMark.max = faceSink.max;
+    } else if (directFaces.storage) {
       result.MeshTriangles = directFaces.Take(*f);
     } else if (f->Buffer.HasArray() && f->Count >= 0 && f->Buffer.SizeBytes() / 12 >= Rows(*f)) {
       std::vector<int32_t> tri(Rows(*f) * 3);
@@ -242,7 +465,9 @@ ImportMeshResult PlyImporter::Import() {
   }
   // Colours: four bytes per vertex.
   if (PlyData* c = group(PlyDataKey::Colors)) {
-    if (directColors.storage) {
+    if (colorSink.out) {
+      result.MeshColors = std::move(colorSink.out);
+    } else if (directColors.storage) {
       result.MeshColors = directColors.Take(*c);
     } else if (c->Buffer.HasArray() && c->Count >= 0 && c->Buffer.SizeBytes() / 4 >= Rows(*c)) {
       std::vector<Color32> colors(Rows(*c));

@@ -380,6 +380,7 @@ void PlyFileImpl::Read(MemoryStream& stream) {
     helper->Uniform = true;
     helper->Growable = false;
     helper->Grown = false;
+    helper->Sunk = false;
   }
   const auto lookups = MakePropertyLookupTable();
   for (size_t e = 0; e < _elements.size(); ++e) {
@@ -406,13 +407,15 @@ void PlyFileImpl::Read(MemoryStream& stream) {
     }
   }
 
+  if (IsBinary) OfferRowSinks();
+
   // One buffer per group, at its exact size after counting, else from the hint (capped
   // by what the data could ever hold, and grown if the data needs more).
   const uint64_t remaining = stream.Remaining();
   const uint64_t dataBound = IsBinary ? remaining : 8 * ((remaining + 1) / 2);
   for (const auto& [key, helper] : _userData) {
     PlyData& data = *helper->Data;
-    if (data.Buffer.HasArray()) continue;
+    if (data.Buffer.HasArray() || helper->Sunk) continue;
     uint64_t size;
     if (counting) {
       size = static_cast<uint64_t>(helper->Cursor.TotalSizeBytes);
@@ -473,6 +476,44 @@ void PlyFileImpl::Read(MemoryStream& stream) {
     }
     if (data.OnFilled)
       data.OnFilled(data.Buffer.Get(), static_cast<size_t>(helper->Cursor.ByteOffset));
+  }
+}
+
+void PlyFileImpl::OfferRowSinks() {
+  const auto lookups = MakePropertyLookupTable();
+  for (size_t e = 0; e < _elements.size(); ++e) {
+    const PlyElement& element = _elements[e];
+    const std::vector<PropertyLookup>& lk = lookups[e];
+    bool hasList = false;
+    for (const PlyProperty& property : element.Properties) hasList = hasList || property.IsList;
+    for (size_t i = 0; i < lk.size(); ++i) {
+      ParsingHelper* helper = lk[i].Helper;
+      if (lk[i].Skip || helper->Data->Sink == nullptr || !helper->Uniform) continue;
+      bool seen = false;
+      for (size_t j = 0; j < i; ++j) seen = seen || lk[j].Helper == helper;
+      if (seen) continue;
+      size_t values = 0;
+      if (!hasList) {
+        // The group's properties must be one run of the row.
+        size_t last = i;
+        for (size_t j = i; j < lk.size(); ++j) {
+          if (lk[j].Helper == helper) last = j;
+        }
+        bool run = true;
+        for (size_t j = i; j <= last; ++j) run = run && lk[j].Helper == helper;
+        if (!run) continue;
+        values = last - i + 1;
+      } else {
+        // A lone list with a one-byte count whose rows the counting pass found uniform:
+        // the filling pass copies those rows as fixed-layout rows.
+        if (lk.size() != 1 || lk[0].ListStride != 1 || e >= _uniformListCount.size() ||
+            _uniformListCount[e] < 0) {
+          continue;
+        }
+        values = static_cast<size_t>(_uniformListCount[e]);
+      }
+      helper->Sunk = helper->Data->Sink->Accept(RowsOf(element), values, IsBigEndian);
+    }
   }
 }
 
@@ -566,6 +607,7 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
       }
       std::vector<uint8_t*> bases(groups.size());
       for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].helper->Sunk) continue;
         bases[g] = ensureRoom(*groups[g].helper, static_cast<uint64_t>(rows) * groups[g].rowBytes);
       }
       const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowSize);
@@ -573,11 +615,17 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
         const size_t n = std::min(blockRows, rows - r0);
         const uint8_t* src = data + pos + r0 * rowSize;
         for (const Op& op : ops) {
+          ParsingHelper& helper = *groups[op.group].helper;
+          if (helper.Sunk) {
+            helper.Data->Sink->Rows(src + op.srcOffset, rowSize, n);
+            continue;
+          }
           const size_t rb = groups[op.group].rowBytes;
           Gather(src + op.srcOffset, rowSize, bases[op.group] + r0 * rb + op.dstOffset, rb, op.len,
                  n, op.swap);
         }
         for (GroupSpan& group : groups) {
+          if (group.helper->Sunk) continue;
           group.helper->Cursor.ByteOffset += static_cast<int64_t>(n * group.rowBytes);
           NotifyFilled(*group.helper);
         }
@@ -644,9 +692,17 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
             lookup.Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows * itemBytes);
           } else if (!firstPass && !lookup.Skip && itemBytes > 0) {
             ParsingHelper& helper = *lookup.Helper;
+            const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowBytes);
+            if (helper.Sunk) {
+              for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
+                helper.Data->Sink->Rows(data + pos + r0 * rowBytes + 1, rowBytes,
+                                        std::min(blockRows, rows - r0));
+              }
+              pos += rows * rowBytes;
+              continue;
+            }
             const int swap = IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0;
             uint8_t* dst = ensureRoom(helper, static_cast<uint64_t>(rows) * itemBytes);
-            const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowBytes);
             for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
               const size_t n = std::min(blockRows, rows - r0);
               Gather(data + pos + r0 * rowBytes + 1, rowBytes, dst + r0 * itemBytes, itemBytes,
@@ -676,6 +732,8 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
         continue;
       }
       ParsingHelper& helper = *lookup.Helper;
+      // A sink was offered these rows only because the counting pass found them uniform.
+      if (helper.Sunk) throw PlyError("list rows changed between the passes of one read");
       const int swap = IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0;
       const bool growable = helper.Growable;
       uint8_t* dst = ensureRoom(helper, 0);

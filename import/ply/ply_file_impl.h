@@ -31,6 +31,7 @@ class PlyFileImpl {
     bool Uniform = true;
     bool Growable = false;
     bool Grown = false;
+    bool Sunk = false;  // the group's RowSink takes its rows in this read
   };
 
   struct PropertyLookup {
@@ -72,6 +73,7 @@ class PlyFileImpl {
   void RegisterKey(uint32_t key, const std::shared_ptr<ParsingHelper>& helper);
   ParsingHelper* FindHelper(uint32_t key) const;
   void NotifyFilled(ParsingHelper& helper) const;
+  void OfferRowSinks();
 
   std::vector<PlyElement> _elements;
   std::vector<std::string> _comments;

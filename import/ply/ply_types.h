@@ -86,6 +86,20 @@ class Buffer {
   bool hasArray_ = false;
 };
 
+// Takes a group's rows straight from the bytes of a binary file, instead of a buffer:
+// for callers that convert values while they unpack them.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // Asked once per read, after the counting pass and before any row, when every row holds
+  // the group's values as one contiguous run of `valuesPerRow` values of the group's type.
+  // True takes the rows: the group then gets no buffer in this read.
+  virtual bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) = 0;
+  // Rows in file order, in blocks: `first` is the group's first value in the block's first
+  // row, rows are `rowStride` bytes apart, values are in the file's byte order.
+  virtual void Rows(const uint8_t* first, size_t rowStride, size_t rows) = 0;
+};
+
 // Result of one request: the values of a group of properties, row by row, in file
 // order, little-endian.
 struct PlyData {
@@ -101,6 +115,8 @@ struct PlyData {
   // Optional: told, while the rows are still in cache, that bytes [0, filledEnd) of
   // the buffer hold their final values. filledEnd only grows during one read.
   std::function<void(std::span<uint8_t> buffer, size_t filledEnd)> OnFilled;
+  // Optional, not owned: offered the rows before Allocate is asked (see RowSink).
+  RowSink* Sink = nullptr;
 };
 
 }  // namespace Orvanta::Common

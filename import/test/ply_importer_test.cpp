@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "import/import_error.h"
@@ -224,6 +225,24 @@ TEST(PlyImporter, FaceIndicesOutsideTheVerticesFail) {
                                "end_header\n" +
                                vertexData + c.faces);
     EXPECT_THROW(ImportPly(bytes), CorruptDataError) << c.faces;
+  }
+  // The same in binary rows of both byte orders (unpacked on the fast path): the writer
+  // refuses such faces, so the last face row, the file's last bytes, is patched.
+  const std::vector<std::vector<int32_t>> badFaces = {{0, 1, 3}, {0, -1, 2}, {5, 0, 0}};
+  for (const std::vector<int32_t>& faces : badFaces) {
+    for (PlyFormat format : {PlyFormat::BinaryLittleEndian, PlyFormat::BinaryBigEndian}) {
+      TissuePlyModel model;
+      model.Positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+      model.Triangles = {0, 1, 2, 0, 1, 2};
+      std::vector<uint8_t> bytes = TissuePlyWriter::ToBytes(model, format);
+      for (size_t k = 0; k < 3; ++k) {
+        uint32_t v = static_cast<uint32_t>(faces[k]);
+        if (format == PlyFormat::BinaryBigEndian) v = __builtin_bswap32(v);
+        std::memcpy(bytes.data() + bytes.size() - 12 + 4 * k, &v, 4);
+      }
+      EXPECT_THROW(ImportPly(bytes), CorruptDataError)
+          << faces[0] << " " << faces[1] << " " << faces[2];
+    }
   }
   EXPECT_THROW(
       ImporterFactory::CreateImporter(Config(std::make_shared<MemoryStream>(MemoryStream::FromFile(
