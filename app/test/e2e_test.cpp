@@ -16,6 +16,8 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "account/login.h"
 #include "account/login_root.h"
@@ -53,10 +55,21 @@ QGuiApplication& EnsureApp() {
 // Every Qt message (the app's log goes there) while the tests run.
 std::mutex gLogMutex;
 QStringList gLog;
+// When the start-up component showed each page ("page: Login"), in ms of this clock.
+QElapsedTimer gClock;
+std::vector<std::pair<QString, qint64>> gPages;
 void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
   std::lock_guard lock(gLogMutex);
   gLog << message;
+  if (message.startsWith(QStringLiteral("page: ")))
+    gPages.emplace_back(message.mid(6), gClock.elapsed());
   fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+qint64 PageShownAt(const QString& key) {
+  std::lock_guard lock(gLogMutex);
+  for (const auto& [page, at] : gPages)
+    if (page == key) return at;
+  return -1;
 }
 
 struct Service {
@@ -69,6 +82,7 @@ class AppE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     EnsureApp();
+    gClock.start();
     qInstallMessageHandler(CaptureLog);
     service = new Service;
     service->process.setProgram(QStringLiteral(ORVANTA_SERVER_BIN));
@@ -224,8 +238,6 @@ class AppE2E : public ::testing::Test {
 Service* AppE2E::service = nullptr;
 
 TEST_F(AppE2E, FirstStartShowsTheLaunchPageThenTheLoginPageAndSignsIn) {
-  QElapsedTimer clock;
-  clock.start();
   Start();
   ASSERT_EQ(TopKey(), "LaunchPanel");
   QTest::qWait(1000);
@@ -235,9 +247,11 @@ TEST_F(AppE2E, FirstStartShowsTheLaunchPageThenTheLoginPageAndSignsIn) {
   EXPECT_EQ(TopKey(), "LaunchPanel");
   EXPECT_TRUE(Near(PixelAt(image, launch, QPointF(375, 10)), "#1A2A2D", 6));
   ASSERT_TRUE(QTest::qWaitFor([&] { return TopKey() == "Login"; }, 10000));
-  const qint64 shown = clock.elapsed();
-  EXPECT_GE(shown, 5000);
-  EXPECT_LE(shown, 6500);
+  // The launch page's 5 s, measured between the two page changes.
+  const qint64 shown = PageShownAt("Login") - PageShownAt("LaunchPanel");
+  EXPECT_GE(PageShownAt("LaunchPanel"), 0);
+  EXPECT_GE(shown, 4990);
+  EXPECT_LE(shown, 5600);
   QTest::qWait(700);
   AgreeToPolicy();
   image = Shot("2-login");
