@@ -27,7 +27,7 @@ PolicyUpdate {
         id: box
         anchors.centerIn: parent
         width: 600
-        height: 470
+        height: 540
         color: "#303640"
         cornerArea: 16
 
@@ -51,7 +51,7 @@ PolicyUpdate {
             anchors.right: parent.right
             anchors.leftMargin: 48
             anchors.rightMargin: 48
-            height: 140
+            height: 200
             fontSize: 28
             lineHeight: 1.4
             color: "#C9D3E6"
