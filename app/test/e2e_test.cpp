@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -250,6 +251,7 @@ TEST_F(AppE2E, FirstStartShowsTheLaunchPageThenTheLoginPageAndSignsIn) {
   // The launch page's 5 s, measured between the two page changes.
   const qint64 shown = PageShownAt("Login") - PageShownAt("LaunchPanel");
   EXPECT_GE(PageShownAt("LaunchPanel"), 0);
+  std::printf("launch page shown for %lld ms\n", static_cast<long long>(shown));
   EXPECT_GE(shown, 4990);
   EXPECT_LE(shown, 5600);
   QTest::qWait(700);
