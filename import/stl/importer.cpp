@@ -53,8 +53,9 @@ inline Vector3 Normalized(const Vector3& v) {
   return {};
 }
 
-// Open-addressing map from a position key to an id; the keys themselves live in the
-// caller's array, the slots hold the key's hash and id + 1 (0 = empty).
+// Open-addressing map from a position key to an id. Each slot holds the key's bit
+// patterns with the id + 1 (0 = empty), so a probe is one memory access. A slot matches
+// when its hash and the tolerant compare both agree; bit-identical finite keys always do.
 class PositionTable {
  public:
   explicit PositionTable(size_t expected) { Reset(expected); }
@@ -68,30 +69,44 @@ class PositionTable {
     mask_ = capacity - 1;
     shift_ = 64 - static_cast<int>(std::countr_zero(capacity));
     size_ = 0;
+    ++generation_;
   }
 
   // Starts loading the slot a later lookup of `hash` will probe first.
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[Bucket(hash)]); }
   // Room for `more` insertions without growing (so prefetched slots stay valid).
   bool HasRoom(size_t more) const { return (size_ + more) * 2 <= slots_.size(); }
+  // Changes whenever slots move (growth, reset): ids looked up before stay right only
+  // while it holds.
+  uint32_t Generation() const { return generation_; }
+  size_t Bytes() const { return slots_.size() * sizeof(Slot); }
 
   // Id of the key equal to `key`, or newId after inserting it (`inserted` tells which).
-  template <class KeyAt>
-  uint32_t FindOrInsert(const Vector3& key, uint32_t hash, uint32_t newId, const KeyAt& keyAt,
-                        bool& inserted) {
+  [[gnu::always_inline]] uint32_t FindOrInsert(const Vector3& key, uint32_t hash, uint32_t newId,
+                                               bool& inserted) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const Slot probe = MakeSlot(key, newId);
     size_t i = Bucket(hash);
     for (;;) {
       Slot& slot = slots_[i];
       if (slot.idPlusOne == 0) {
-        slot = Slot{hash, newId + 1};
+        slot = probe;
         ++size_;
         inserted = true;
         return newId;
       }
-      if (slot.hash == hash && SameKey(keyAt(slot.idPlusOne - 1), key)) {
-        inserted = false;
-        return slot.idPlusOne - 1;
+      if (slot.x == probe.x && slot.y == probe.y && slot.z == probe.z) {
+        // Same bits: same hash, and equal exactly when finite (else never).
+        if (Finite(probe)) {
+          inserted = false;
+          return slot.idPlusOne - 1;
+        }
+      } else {
+        const Vector3 other = KeyOf(slot);
+        if (KeyHash(other) == hash && SameKey(other, key)) {
+          inserted = false;
+          return slot.idPlusOne - 1;
+        }
       }
       i = (i + 1) & mask_;
     }
@@ -99,14 +114,29 @@ class PositionTable {
 
  private:
   struct Slot {
-    uint32_t hash = 0;
+    uint32_t x = 0, y = 0, z = 0;
     uint32_t idPlusOne = 0;
   };
+
+  static Slot MakeSlot(const Vector3& key, uint32_t id) {
+    return Slot{std::bit_cast<uint32_t>(key.x), std::bit_cast<uint32_t>(key.y),
+                std::bit_cast<uint32_t>(key.z), id + 1};
+  }
+  static Vector3 KeyOf(const Slot& slot) {
+    return {std::bit_cast<float>(slot.x), std::bit_cast<float>(slot.y),
+            std::bit_cast<float>(slot.z)};
+  }
+  static bool Finite(const Slot& slot) {
+    constexpr uint32_t kExp = 0x7F800000u;
+    return (slot.x & kExp) != kExp && (slot.y & kExp) != kExp && (slot.z & kExp) != kExp;
+  }
 
   size_t Bucket(uint32_t hash) const {
     return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> shift_);
   }
 
+ public:
+  // Doubles the slots; every slot moves.
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_ = std::vector<Slot>();
@@ -114,18 +144,21 @@ class PositionTable {
     slots_.assign(old.size() * 2, Slot{});
     mask_ = slots_.size() - 1;
     shift_ -= 1;
+    ++generation_;
     for (const Slot& slot : old) {
       if (slot.idPlusOne == 0) continue;
-      size_t i = Bucket(slot.hash);
+      size_t i = Bucket(KeyHash(KeyOf(slot)));
       while (slots_[i].idPlusOne != 0) i = (i + 1) & mask_;
       slots_[i] = slot;
     }
   }
 
+ private:
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   int shift_ = 60;
   size_t size_ = 0;
+  uint32_t generation_ = 0;
 };
 
 // Facets of a binary file, read in place.
@@ -139,13 +172,152 @@ struct BinaryFacets {
     std::memcpy(&facet, first + i * kFacetBytes, sizeof(facet));
     return facet;
   }
+  // The normal and the corners a, b, c: twelve floats.
+  const uint8_t* Record(size_t i) const { return first + i * kFacetBytes; }
 };
 
 struct FacetList {
   const std::vector<Importer::Facet>& facets;
   size_t size() const { return facets.size(); }
   const Importer::Facet& operator[](size_t i) const { return facets[i]; }
+  const uint8_t* Record(size_t i) const { return reinterpret_cast<const uint8_t*>(&facets[i]); }
 };
+
+// A corner's bit patterns, compared as one 64-bit and one 32-bit word.
+struct CornerKey {
+  uint64_t xy;
+  uint32_t z;
+};
+
+inline CornerKey LoadKey(const uint8_t* p) {
+  CornerKey key;
+  std::memcpy(&key.xy, p, 8);
+  std::memcpy(&key.z, p + 8, 4);
+  return key;
+}
+
+inline bool SameBits(const CornerKey& a, const CornerKey& b) {
+  return ((a.xy ^ b.xy) | (a.z ^ b.z)) == 0;
+}
+
+inline bool FiniteKey(const CornerKey& key) {
+  constexpr uint32_t kExp = 0x7F800000u;
+  return (static_cast<uint32_t>(key.xy) & kExp) != kExp &&
+         (static_cast<uint32_t>(key.xy >> 32) & kExp) != kExp && (key.z & kExp) != kExp;
+}
+
+inline Vector3 PositionOf(const CornerKey& key) {
+  return {std::bit_cast<float>(static_cast<uint32_t>(key.xy)),
+          std::bit_cast<float>(static_cast<uint32_t>(key.xy >> 32)), std::bit_cast<float>(key.z)};
+}
+
+// Ids of recently seen corners, direct-mapped by a cheap mix of their bits. Only finite
+// keys are kept: a bit-identical finite key is one the table maps to the same id for as
+// long as no slot has moved, and slots move only when the table grows, which clears this.
+class RecentCorners {
+ public:
+  static constexpr int kBits = 11;  // 32 KB
+  RecentCorners() { Clear(); }
+  void Clear() {
+    std::fill(std::begin(entries_), std::end(entries_), Entry{kEmpty.xy, kEmpty.z, 0});
+  }
+  static size_t Index(const CornerKey& key) {
+    return static_cast<size_t>(
+        ((key.xy ^ (static_cast<uint64_t>(key.z) << 21)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+  }
+  // The id of `key` if it is kept at `index`.
+  bool Find(const CornerKey& key, size_t index, uint32_t& id) const {
+    const Entry& entry = entries_[index];
+    id = entry.id;
+    return ((entry.xy ^ key.xy) | (entry.z ^ key.z)) == 0;
+  }
+  void Keep(const CornerKey& key, size_t index, uint32_t id) {
+    if (FiniteKey(key)) entries_[index] = Entry{key.xy, key.z, id};
+  }
+
+ private:
+  // A NaN pattern: no finite key repeats it.
+  static constexpr CornerKey kEmpty = {0x7FC000007FC00000ull, 0x7FC00000u};
+  struct Entry {
+    uint64_t xy;
+    uint32_t z;
+    uint32_t id;
+  };
+  Entry entries_[size_t{1} << kBits];
+};
+
+// The welding pass. Neighbouring facets share corners, so most corners are answered by
+// the recent ones without the table.
+// Ahead: tables larger than the caches are probed at random, so the slots of the facet
+// kAhead facets on are loaded meanwhile, keeping the hashes for when its turn comes.
+template <bool Ahead, class Facets>
+void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
+  const size_t count = facets.size();
+  int32_t* tri = mesh.triangles.data();
+  RecentCorners recent;
+  constexpr size_t kAhead = 16;
+  struct Hashes {
+    uint32_t hash[3];
+    bool known[3];
+  };
+  Hashes hashes[kAhead];
+  const auto hashAhead = [&](size_t f) {
+    const uint8_t* p = facets.Record(f);
+    Hashes& h = hashes[f % kAhead];
+    for (int k = 0; k < 3; ++k) {
+      const CornerKey key = LoadKey(p + 12 + 12 * k);
+      uint32_t id;
+      // A corner recent now is likely still recent in its turn.
+      h.known[k] = !recent.Find(key, RecentCorners::Index(key), id);
+      if (h.known[k]) {
+        h.hash[k] = KeyHash(PositionOf(key));
+        table.Prefetch(h.hash[k]);
+      }
+    }
+  };
+  if constexpr (Ahead) {
+    for (size_t f = 0; f < std::min(count, kAhead); ++f) hashAhead(f);
+  }
+  uint32_t next = 0;
+  for (size_t f = 0; f < count; ++f) {
+    const uint8_t* p = facets.Record(f);
+    Hashes own = {};
+    if constexpr (Ahead) {
+      own = hashes[f % kAhead];
+      if (f + kAhead < count) hashAhead(f + kAhead);
+    }
+    if (!table.HasRoom(3)) {
+      table.Grow();
+      recent.Clear();
+    }
+    Vector3 normal;
+    std::memcpy(&normal, p, sizeof(normal));
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const CornerKey key = LoadKey(p + 12 + 12 * k);
+      const size_t index = RecentCorners::Index(key);
+      uint32_t id;
+      if (recent.Find(key, index, id)) {
+        mesh.normals[id] = Add(mesh.normals[id], normal);
+      } else {
+        const Vector3 corner = PositionOf(key);
+        const uint32_t hash = Ahead && own.known[k] ? own.hash[k] : KeyHash(corner);
+        bool inserted;
+        id = table.FindOrInsert(corner, hash, next, inserted);
+        if (inserted) {
+          mesh.vertices.push_back(corner);
+          mesh.normals.push_back(normal);
+          ++next;
+        } else {
+          mesh.normals[id] = Add(mesh.normals[id], normal);
+        }
+        recent.Keep(key, index, id);
+      }
+      tri[k] = static_cast<int32_t>(id);
+    }
+    tri += 3;
+  }
+}
 
 // Welding without a mesh split: one pass, normals summed in place.
 template <class Facets>
@@ -158,48 +330,11 @@ STLResult SmoothSingle(const Facets& facets) {
   ReserveLarge(mesh.normals, expected);
   mesh.triangles = MakeLarge<int32_t>(3 * count);
   PositionTable table(expected);
-  const auto keyAt = [&mesh](uint32_t id) -> const Vector3& { return mesh.vertices[id]; };
-  int32_t* tri = mesh.triangles.data();
-  // Slots are probed at random: load those of a facet a few facets ahead meanwhile,
-  // keeping the hashes for when that facet's turn comes.
-  constexpr size_t kAhead = 16;
-  uint32_t hashes[kAhead][3];
-  const bool prefetch = count > kAhead;
-  for (size_t f = 0; f < std::min(count, kAhead); ++f) {
-    const Importer::Facet facet = facets[f];
-    hashes[f][0] = KeyHash(facet.a);
-    hashes[f][1] = KeyHash(facet.b);
-    hashes[f][2] = KeyHash(facet.c);
-  }
-  for (size_t f = 0; f < count; ++f) {
-    const Importer::Facet facet = facets[f];
-    uint32_t* h = hashes[f % kAhead];
-    const uint32_t own[3] = {h[0], h[1], h[2]};
-    if (prefetch && f + kAhead < count) {
-      const Importer::Facet ahead = facets[f + kAhead];
-      h[0] = KeyHash(ahead.a);
-      h[1] = KeyHash(ahead.b);
-      h[2] = KeyHash(ahead.c);
-      if (table.HasRoom(3 * kAhead)) {
-        table.Prefetch(h[0]);
-        table.Prefetch(h[1]);
-        table.Prefetch(h[2]);
-      }
-    }
-    const Vector3* corners[3] = {&facet.a, &facet.b, &facet.c};
-    for (int k = 0; k < 3; ++k) {
-      const Vector3* corner = corners[k];
-      bool inserted;
-      const uint32_t id = table.FindOrInsert(
-          *corner, own[k], static_cast<uint32_t>(mesh.vertices.size()), keyAt, inserted);
-      if (inserted) {
-        mesh.vertices.push_back(*corner);
-        mesh.normals.push_back(facet.normal);
-      } else {
-        mesh.normals[id] = Add(mesh.normals[id], facet.normal);
-      }
-      *tri++ = static_cast<int32_t>(id);
-    }
+  // Up to a few MB the table stays in the caches and loading ahead only costs time.
+  if (table.Bytes() > (size_t{4} << 20)) {
+    Weld<true>(facets, table, mesh);
+  } else {
+    Weld<false>(facets, table, mesh);
   }
   for (Vector3& normal : mesh.normals) normal = Normalized(normal);
   return mesh;
@@ -209,20 +344,17 @@ STLResult SmoothSingle(const Facets& facets) {
 template <class Facets>
 std::vector<STLResult> SmoothSplit(const Facets& facets, size_t limit) {
   const size_t count = facets.size();
-  std::vector<Vector3> keys, sums;
+  std::vector<Vector3> sums;
   PositionTable sumTable(std::min<size_t>(count, 1 << 20));
-  const auto sumKeyAt = [&keys](uint32_t id) -> const Vector3& { return keys[id]; };
   std::vector<uint32_t> cornerSum(3 * count);
   for (size_t f = 0; f < count; ++f) {
     const Importer::Facet facet = facets[f];
     const Vector3* corners[3] = {&facet.a, &facet.b, &facet.c};
     for (int k = 0; k < 3; ++k) {
       bool inserted;
-      const uint32_t id =
-          sumTable.FindOrInsert(*corners[k], KeyHash(*corners[k]),
-                                static_cast<uint32_t>(keys.size()), sumKeyAt, inserted);
+      const uint32_t id = sumTable.FindOrInsert(*corners[k], KeyHash(*corners[k]),
+                                                static_cast<uint32_t>(sums.size()), inserted);
       if (inserted) {
-        keys.push_back(*corners[k]);
         sums.push_back(facet.normal);
       } else {
         sums[id] = Add(sums[id], facet.normal);
@@ -234,7 +366,6 @@ std::vector<STLResult> SmoothSplit(const Facets& facets, size_t limit) {
   std::vector<STLResult> meshes;
   STLResult mesh;
   PositionTable table(std::min<size_t>(limit, 1 << 16));
-  const auto keyAt = [&mesh](uint32_t id) -> const Vector3& { return mesh.vertices[id]; };
   for (size_t f = 0; f < count; ++f) {
     if (mesh.vertices.size() + 3 > limit) {
       meshes.push_back(std::move(mesh));
@@ -245,9 +376,8 @@ std::vector<STLResult> SmoothSplit(const Facets& facets, size_t limit) {
     const Vector3* corners[3] = {&facet.a, &facet.b, &facet.c};
     for (int k = 0; k < 3; ++k) {
       bool inserted;
-      const uint32_t id =
-          table.FindOrInsert(*corners[k], KeyHash(*corners[k]),
-                             static_cast<uint32_t>(mesh.vertices.size()), keyAt, inserted);
+      const uint32_t id = table.FindOrInsert(*corners[k], KeyHash(*corners[k]),
+                                             static_cast<uint32_t>(mesh.vertices.size()), inserted);
       if (inserted) {
         mesh.vertices.push_back(*corners[k]);
         mesh.normals.push_back(Normalized(sums[cornerSum[3 * f + static_cast<size_t>(k)]]));
@@ -290,7 +420,11 @@ std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat inde
   }
   const size_t limit = indexFormat == IndexFormat::UInt32 ? 2147483646u : 65535u;
   if (facets.size() == 0) return {};
-  if (3 * facets.size() <= limit) return {SmoothSingle(facets)};
+  if (3 * facets.size() <= limit) {
+    std::vector<STLResult> meshes;  // a braced list would copy the mesh
+    meshes.push_back(SmoothSingle(facets));
+    return meshes;
+  }
   return SmoothSplit(facets, limit);
 }
 
