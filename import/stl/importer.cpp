@@ -53,6 +53,22 @@ inline Vector3 Normalized(const Vector3& v) {
   return {};
 }
 
+// Normalized() over a whole array: the three quotients of a vector in one division of
+// four lanes, each lane rounded as the scalar division is.
+void NormalizeAll(std::vector<Vector3>& normals) {
+  using F4 = float __attribute__((vector_size(16)));
+  for (Vector3& normal : normals) {
+    const Vector3 v = normal;
+    const float magnitude = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (magnitude > 1e-5f) {
+      const F4 q = F4{v.x, v.y, v.z, 1.0f} / magnitude;
+      normal = Vector3{q[0], q[1], q[2]};
+    } else {
+      normal = Vector3{};
+    }
+  }
+}
+
 // Open-addressing map from a position key to an id. Each slot holds the key's bit
 // patterns with the id + 1 (0 = empty), so a probe is one memory access. A slot matches
 // when its hash and the tolerant compare both agree; bit-identical finite keys always do.
@@ -216,7 +232,7 @@ inline Vector3 PositionOf(const CornerKey& key) {
 // long as no slot has moved, and slots move only when the table grows, which clears this.
 class RecentCorners {
  public:
-  static constexpr int kBits = 11;  // 32 KB
+  static constexpr int kBits = 12;  // 64 KB, in L2
   RecentCorners() { Clear(); }
   void Clear() {
     std::fill(std::begin(entries_), std::end(entries_), Entry{kEmpty.xy, kEmpty.z, 0});
@@ -336,7 +352,7 @@ STLResult SmoothSingle(const Facets& facets) {
   } else {
     Weld<false>(facets, table, mesh);
   }
-  for (Vector3& normal : mesh.normals) normal = Normalized(normal);
+  NormalizeAll(mesh.normals);
   return mesh;
 }
 
