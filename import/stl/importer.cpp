@@ -55,19 +55,17 @@ inline Vector3 Normalized(const Vector3& v) {
 
 // Normalized() over a whole array: the three quotients of a vector in one division of
 // four lanes, each lane rounded as the scalar division is.
-// Each normal is put in the frame after it is normalised, in the file's axis order.
-void NormalizeAll(std::vector<Vector3>& normals, const OutputFrame& frame) {
+void NormalizeAll(std::vector<Vector3>& normals) {
   using F4 = float __attribute__((vector_size(16)));
-  const bool identity = frame.IsIdentity();
   for (Vector3& normal : normals) {
     const Vector3 v = normal;
     const float magnitude = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    Vector3 unit;
     if (magnitude > 1e-5f) {
       const F4 q = F4{v.x, v.y, v.z, 1.0f} / magnitude;
-      unit = Vector3{q[0], q[1], q[2]};
+      normal = Vector3{q[0], q[1], q[2]};
+    } else {
+      normal = Vector3{};
     }
-    normal = identity ? unit : frame.Normal(unit);
   }
 }
 
@@ -269,13 +267,9 @@ class RecentCorners {
 // Ahead: tables larger than the caches are probed at random, so the slots of the facet
 // kAhead facets on are loaded meanwhile, keeping the hashes for when its turn comes.
 template <bool Ahead, class Facets>
-void Weld(const Facets& facets, PositionTable& table, const OutputFrame& frame, STLResult& mesh) {
+void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
   const size_t count = facets.size();
-  // Reversed indices are written from the end.
-  const ptrdiff_t step = frame.ReverseIndices ? -1 : 1;
-  const bool identity = frame.IsIdentity();
-  int32_t* tri =
-      frame.ReverseIndices ? mesh.triangles.data() + 3 * count - 1 : mesh.triangles.data();
+  int32_t* tri = mesh.triangles.data();
   RecentCorners recent;
   constexpr size_t kAhead = 16;
   struct Hashes {
@@ -327,7 +321,7 @@ void Weld(const Facets& facets, PositionTable& table, const OutputFrame& frame, 
         bool inserted;
         id = table.FindOrInsert(corner, hash, next, inserted);
         if (inserted) {
-          mesh.vertices.push_back(identity ? corner : frame.Position(corner));
+          mesh.vertices.push_back(corner);
           mesh.normals.push_back(normal);
           ++next;
         } else {
@@ -335,15 +329,15 @@ void Weld(const Facets& facets, PositionTable& table, const OutputFrame& frame, 
         }
         recent.Keep(key, index, id);
       }
-      *tri = static_cast<int32_t>(id);
-      tri += step;
+      tri[k] = static_cast<int32_t>(id);
     }
+    tri += 3;
   }
 }
 
 // Welding without a mesh split: one pass, normals summed in place.
 template <class Facets>
-STLResult SmoothSingle(const Facets& facets, const OutputFrame& frame) {
+STLResult SmoothSingle(const Facets& facets) {
   const size_t count = facets.size();
   STLResult mesh;
   // A closed surface has about half as many vertices as facets.
@@ -354,11 +348,11 @@ STLResult SmoothSingle(const Facets& facets, const OutputFrame& frame) {
   PositionTable table(expected);
   // Up to a few MB the table stays in the caches and loading ahead only costs time.
   if (table.Bytes() > (size_t{4} << 20)) {
-    Weld<true>(facets, table, frame, mesh);
+    Weld<true>(facets, table, mesh);
   } else {
-    Weld<false>(facets, table, frame, mesh);
+    Weld<false>(facets, table, mesh);
   }
-  NormalizeAll(mesh.normals, frame);
+  NormalizeAll(mesh.normals);
   return mesh;
 }
 
@@ -433,36 +427,21 @@ std::vector<STLResult> Hard(const Facets& facets, size_t perMesh) {
   return meshes;
 }
 
-// Puts finished meshes in the frame.
-void PutInFrame(std::vector<STLResult>& meshes, const OutputFrame& frame) {
-  if (frame.IsIdentity()) return;
-  for (STLResult& mesh : meshes) {
-    for (Vector3& v : mesh.vertices) v = frame.Position(v);
-    for (Vector3& n : mesh.normals) n = frame.Normal(n);
-    if (frame.ReverseIndices) std::reverse(mesh.triangles.begin(), mesh.triangles.end());
-  }
-}
-
 template <class Facets>
-std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat indexFormat,
-                             const OutputFrame& frame) {
-  std::vector<STLResult> meshes;
+std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat indexFormat) {
   if (!smooth) {
-    meshes = Hard(facets, static_cast<size_t>(indexFormat == IndexFormat::UInt32
-                                                  ? Importer::MaxFacetsPerMesh32
-                                                  : Importer::MaxFacetsPerMesh16));
-    PutInFrame(meshes, frame);
-    return meshes;
+    return Hard(facets, static_cast<size_t>(indexFormat == IndexFormat::UInt32
+                                                ? Importer::MaxFacetsPerMesh32
+                                                : Importer::MaxFacetsPerMesh16));
   }
   const size_t limit = indexFormat == IndexFormat::UInt32 ? 2147483646u : 65535u;
   if (facets.size() == 0) return {};
   if (3 * facets.size() <= limit) {
-    meshes.push_back(SmoothSingle(facets, frame));  // a braced list would copy the mesh
+    std::vector<STLResult> meshes;  // a braced list would copy the mesh
+    meshes.push_back(SmoothSingle(facets));
     return meshes;
   }
-  meshes = SmoothSplit(facets, limit);
-  PutInFrame(meshes, frame);
-  return meshes;
+  return SmoothSplit(facets, limit);
 }
 
 // --- ASCII ---------------------------------------------------------------------------------
@@ -573,11 +552,6 @@ std::vector<Importer::Facet> Importer::ReadAsciiFacets(const MemoryStream& strea
 
 std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth,
                                         IndexFormat indexFormat) {
-  return Import(stream, smooth, indexFormat, OutputFrame{});
-}
-
-std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
-                                        const OutputFrame& frame) {
   if (IsBinary(stream)) {
     const std::span<const uint8_t> bytes = stream.Rest();
     uint32_t count;
@@ -586,10 +560,10 @@ std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth, Index
     if (static_cast<uint64_t>(count) * kFacetBytes > bytes.size() - kHeaderBytes - 4) {
       throw TruncatedDataError("The stl file is error");
     }
-    return Build(BinaryFacets{bytes.data() + kHeaderBytes + 4, count}, smooth, indexFormat, frame);
+    return Build(BinaryFacets{bytes.data() + kHeaderBytes + 4, count}, smooth, indexFormat);
   }
   const std::vector<Facet> facets = ReadAsciiFacets(stream);
-  return Build(FacetList{facets}, smooth, indexFormat, frame);
+  return Build(FacetList{facets}, smooth, indexFormat);
 }
 
 }  // namespace Orvanta::Common::Stl
