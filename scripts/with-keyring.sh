@@ -1,13 +1,13 @@
 #!/bin/sh
-# Runs a test program inside its own D-Bus session with a fresh, unlocked keyring in a
+# Runs a program inside its own D-Bus session with a fresh, unlocked keyring in a
 # temporary home, and ends the keyring daemon of that session afterwards.
-# Usage: dbus-run-session -- run_with_keyring.sh <program> [args...]
+# Usage: dbus-run-session -- with-keyring.sh <program> [args...]
 set -u
 home="$(mktemp -d)"
-export HOME="$home" QT_QPA_PLATFORM=offscreen
-unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
+export HOME="$home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null || {
-  echo "run_with_keyring: gnome-keyring-daemon did not start" >&2
+  echo "with-keyring: gnome-keyring-daemon did not start" >&2
   rm -rf "$home"
   exit 1
 }
@@ -18,7 +18,7 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedes
   org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
   i=$((i + 1))
   if [ "$i" -gt 100 ]; then
-    echo "run_with_keyring: the secret service did not appear" >&2
+    echo "with-keyring: the secret service did not appear" >&2
     rm -rf "$home"
     exit 1
   fi
