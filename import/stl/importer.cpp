@@ -212,10 +212,6 @@ inline CornerKey LoadKey(const uint8_t* p) {
   return key;
 }
 
-inline bool SameBits(const CornerKey& a, const CornerKey& b) {
-  return ((a.xy ^ b.xy) | (a.z ^ b.z)) == 0;
-}
-
 inline bool FiniteKey(const CornerKey& key) {
   constexpr uint32_t kExp = 0x7F800000u;
   return (static_cast<uint32_t>(key.xy) & kExp) != kExp &&
