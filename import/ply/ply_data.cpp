@@ -524,6 +524,23 @@ struct GroupSpan {
   size_t rowBytes;
 };
 
+// Room for `bytes` more at the group's cursor; a buffer sized from a hint grows (doubling),
+// a counted one must already fit.
+uint8_t* EnsureRoom(PlyFileImpl::ParsingHelper& helper, uint64_t bytes) {
+  Buffer& buffer = helper.Data->Buffer;
+  const uint64_t end = static_cast<uint64_t>(helper.Cursor.ByteOffset) + bytes;
+  if (end > buffer.SizeBytes()) {
+    if (!helper.Growable) throw PlyError("the buffer of a requested group is too small");
+    Buffer bigger(static_cast<size_t>(std::max<uint64_t>(end, 2 * buffer.SizeBytes())));
+    if (buffer.SizeBytes() > 0) {
+      std::memcpy(bigger.Get().data(), buffer.Get().data(), buffer.SizeBytes());
+    }
+    buffer = std::move(bigger);
+    helper.Grown = true;
+  }
+  return buffer.Get().data() + helper.Cursor.ByteOffset;
+}
+
 }  // namespace
 
 void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
@@ -533,21 +550,6 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
   const size_t start = stream.Position();
   const size_t size = stream.Size();
   size_t pos = start;
-
-  auto ensureRoom = [](ParsingHelper& helper, uint64_t bytes) -> uint8_t* {
-    Buffer& buffer = helper.Data->Buffer;
-    const uint64_t end = static_cast<uint64_t>(helper.Cursor.ByteOffset) + bytes;
-    if (end > buffer.SizeBytes()) {
-      if (!helper.Growable) throw PlyError("the buffer of a requested group is too small");
-      Buffer bigger(static_cast<size_t>(std::max<uint64_t>(end, 2 * buffer.SizeBytes())));
-      if (buffer.SizeBytes() > 0) {
-        std::memcpy(bigger.Get().data(), buffer.Get().data(), buffer.SizeBytes());
-      }
-      buffer = std::move(bigger);
-      helper.Grown = true;
-    }
-    return buffer.Get().data() + helper.Cursor.ByteOffset;
-  };
 
   for (size_t e = 0; e < _elements.size(); ++e) {
     PlyElement& element = _elements[e];
@@ -608,7 +610,7 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
       std::vector<uint8_t*> bases(groups.size());
       for (size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].helper->Sunk) continue;
-        bases[g] = ensureRoom(*groups[g].helper, static_cast<uint64_t>(rows) * groups[g].rowBytes);
+        bases[g] = EnsureRoom(*groups[g].helper, static_cast<uint64_t>(rows) * groups[g].rowBytes);
       }
       const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowSize);
       for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
@@ -702,7 +704,7 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
               continue;
             }
             const int swap = IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0;
-            uint8_t* dst = ensureRoom(helper, static_cast<uint64_t>(rows) * itemBytes);
+            uint8_t* dst = EnsureRoom(helper, static_cast<uint64_t>(rows) * itemBytes);
             for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
               const size_t n = std::min(blockRows, rows - r0);
               Gather(data + pos + r0 * rowBytes + 1, rowBytes, dst + r0 * itemBytes, itemBytes,
@@ -736,7 +738,7 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
       if (helper.Sunk) throw PlyError("list rows changed between the passes of one read");
       const int swap = IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0;
       const bool growable = helper.Growable;
-      uint8_t* dst = ensureRoom(helper, 0);
+      uint8_t* dst = EnsureRoom(helper, 0);
       uint8_t* dstEnd = helper.Data->Buffer.Get().data() + helper.Data->Buffer.SizeBytes();
       for (size_t r = 0; r < rows; ++r) {
         if (pos >= size) ThrowTruncated(element, r);
@@ -746,7 +748,7 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
         if (bytes > static_cast<size_t>(dstEnd - dst)) {
           if (!growable) throw PlyError("the buffer of a requested group is too small");
           helper.Cursor.ByteOffset = dst - helper.Data->Buffer.Get().data();
-          dst = ensureRoom(helper, bytes);
+          dst = EnsureRoom(helper, bytes);
           dstEnd = helper.Data->Buffer.Get().data() + helper.Data->Buffer.SizeBytes();
         }
         const uint8_t* src = data + pos + 1;
@@ -790,7 +792,7 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
           if (firstPass) {
             helper.Cursor.TotalSizeBytes += static_cast<int64_t>(bytes);
           } else {
-            uint8_t* dst = ensureRoom(helper, bytes);
+            uint8_t* dst = EnsureRoom(helper, bytes);
             CopyValues(dst, data + pos, bytes,
                        IsBigEndian && helper.Uniform ? static_cast<int>(stride) : 0);
             helper.Cursor.ByteOffset += static_cast<int64_t>(bytes);
@@ -820,21 +822,6 @@ void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
   TokenCursor tokens{reinterpret_cast<const char*>(rest.data()),
                      reinterpret_cast<const char*>(rest.data() + rest.size())};
 
-  auto ensureRoom = [](ParsingHelper& helper, uint64_t bytes) -> uint8_t* {
-    Buffer& buffer = helper.Data->Buffer;
-    const uint64_t end = static_cast<uint64_t>(helper.Cursor.ByteOffset) + bytes;
-    if (end > buffer.SizeBytes()) {
-      if (!helper.Growable) throw PlyError("the buffer of a requested group is too small");
-      Buffer bigger(static_cast<size_t>(std::max<uint64_t>(end, 2 * buffer.SizeBytes())));
-      if (buffer.SizeBytes() > 0) {
-        std::memcpy(bigger.Get().data(), buffer.Get().data(), buffer.SizeBytes());
-      }
-      buffer = std::move(bigger);
-      helper.Grown = true;
-    }
-    return buffer.Get().data() + helper.Cursor.ByteOffset;
-  };
-
   for (size_t e = 0; e < _elements.size(); ++e) {
     PlyElement& element = _elements[e];
     const std::vector<PropertyLookup>& lk = lookups[e];
@@ -854,7 +841,7 @@ void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
         for (size_t j = i; j < lk.size(); ++j) {
           if (lk[j].Helper == lk[i].Helper) rowBytes += static_cast<uint64_t>(lk[j].PropStride);
         }
-        ensureRoom(*lk[i].Helper, rows * rowBytes);
+        EnsureRoom(*lk[i].Helper, rows * rowBytes);
       }
     }
     if (firstPass) {
@@ -881,7 +868,7 @@ void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
             continue;
           }
           ParsingHelper& helper = *lookup.Helper;
-          uint8_t* dst = ensureRoom(
+          uint8_t* dst = EnsureRoom(
               helper, static_cast<uint64_t>(count) * static_cast<uint64_t>(lookup.PropStride));
           for (int32_t k = 0; k < count; ++k) {
             ParseValue(property.PropertyType, tokens, dst, element, r);
@@ -896,7 +883,7 @@ void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
           continue;
         }
         ParsingHelper& helper = *lookup.Helper;
-        uint8_t* dst = hasList ? ensureRoom(helper, static_cast<uint64_t>(lookup.PropStride))
+        uint8_t* dst = hasList ? EnsureRoom(helper, static_cast<uint64_t>(lookup.PropStride))
                                : helper.Data->Buffer.Get().data() + helper.Cursor.ByteOffset;
         ParseValue(property.PropertyType, tokens, dst, element, r);
         helper.Cursor.ByteOffset += lookup.PropStride;
