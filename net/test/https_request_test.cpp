@@ -23,6 +23,7 @@
 #include "core/record/json.h"
 #include "net/observable_web_request.h"
 #include "net/service_call.h"
+#include "net/test/received.h"
 #include "net/test/test_certificates.h"
 #include "platform/qt/qt_http_client.h"
 #include "platform/qt/qt_scheduler.h"
@@ -195,40 +196,7 @@ class TestServer {
   std::atomic<bool> downloadAborted_{false};
 };
 
-template <class T>
-struct Received {
-  std::vector<T> values;
-  std::exception_ptr error;
-  bool completed = false;
-  Rx::Subscription subscription;
-
-  Received() = default;
-  Received(const Received&) = default;
-  Received& operator=(const Received&) = default;
-  // A request still pending at the end of a test is cancelled, as a page would do.
-  ~Received() { subscription.Unsubscribe(); }
-
-  void Watch(const Rx::Observable<T>& stream) {
-    subscription =
-        stream.Subscribe([this](const T& v) { values.push_back(v); },
-                         [this](std::exception_ptr e) { error = e; }, [this] { completed = true; });
-  }
-  bool Ended() const { return error || completed; }
-  bool Nothing() const { return values.empty() && !Ended(); }
-  const WebRequestErrorException& RequestError() {
-    try {
-      std::rethrow_exception(error);
-    } catch (const WebRequestErrorException& e) {
-      stored_ = std::make_shared<WebRequestErrorException>(e);
-    } catch (...) {
-      throw std::runtime_error("not a request error");
-    }
-    return *stored_;
-  }
-
- private:
-  std::shared_ptr<WebRequestErrorException> stored_;
-};
+using Testing::Received;
 
 template <class T>
 Received<T> Await(const Rx::Observable<T>& stream) {
@@ -307,7 +275,7 @@ TEST_F(HttpsRequestTest, A404WithAJsonBodyEndsTheStreamWithTheStatusAndBody) {
   auto r = Await(ObservableWebRequest::Get(server_->Url("/missing")));
   ASSERT_TRUE(r.error);
   EXPECT_TRUE(r.values.empty());
-  const auto& e = r.RequestError();
+  const auto& e = r.ErrorAs<WebRequestErrorException>();
   EXPECT_EQ(e.StatusCode(), 404);
   EXPECT_TRUE(e.HasResponse());
   EXPECT_EQ(e.Text(), R"({"code":404,"message":"没有该检查"})");
@@ -408,7 +376,7 @@ TEST_F(HttpsRequestTest, UntrustedOrMismatchedCertificatesAreRefusedBeforeAnythi
     auto r = Await(ObservableWebRequest::PostJson(impostor.Url("/echo"), R"({"pwd":"secret"})"));
     ASSERT_TRUE(r.error);
     EXPECT_TRUE(r.values.empty());
-    const auto& e = r.RequestError();
+    const auto& e = r.ErrorAs<WebRequestErrorException>();
     EXPECT_EQ(e.StatusCode(), 0);
     EXPECT_FALSE(e.HasResponse());
     EXPECT_THAT(e.RawErrorMessage(), HasSubstr("SSL handshake failed"));

@@ -15,6 +15,7 @@
 #include "net/observable_web_request.h"
 #include "net/records/model_info.h"
 #include "net/service_call.h"
+#include "net/test/received.h"
 #include "platform/fake/fake_http_client.h"
 
 namespace Orvanta {
@@ -34,37 +35,7 @@ using Platform::HttpResult;
 
 constexpr const char* kUrl = "https://studies.test/api/Department";
 
-// What one subscription received.
-template <class T>
-struct Received {
-  std::vector<T> values;
-  std::exception_ptr error;
-  bool completed = false;
-  Rx::Subscription subscription;
-
-  Received() = default;
-  Received(const Received&) = default;
-  Received& operator=(const Received&) = default;
-  // A request still pending at the end of a test is cancelled, as a page would do.
-  ~Received() { subscription.Unsubscribe(); }
-
-  void Watch(const Rx::Observable<T>& stream) {
-    subscription =
-        stream.Subscribe([this](const T& v) { values.push_back(v); },
-                         [this](std::exception_ptr e) { error = e; }, [this] { completed = true; });
-  }
-  bool Nothing() const { return values.empty() && !error && !completed; }
-  template <class E>
-  E ErrorAs() const {
-    try {
-      if (error) std::rethrow_exception(error);
-    } catch (const E& e) {
-      return e;
-    } catch (...) {
-    }
-    throw std::runtime_error("no error of the expected type");
-  }
-};
+using Testing::Received;
 
 void ClearDefaultHeaders() {
   while (!ObservableWebRequest::Headers().empty()) {
