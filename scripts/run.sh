@@ -65,32 +65,16 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exit $?
 fi
 
-# No display: the first screens under a virtual one, as on a first start (a fresh home
-# for the app, so neither the user's settings nor keyring are touched), with a private
-# keyring when the secret service is installed.
+# No display: the first screens under a virtual one, as on a first start: a fresh home
+# for the app with a private, unlocked keyring (scripts/with-keyring.sh), so neither the
+# user's settings nor their keyring are touched.
 shots="$build/screenshots"
 rm -rf "$shots"
-demo_home="$(mktemp -d)"
-trap 'cleanup; rm -rf "$demo_home"' EXIT INT TERM
 echo "orvanta: no display found: running the app under Xvfb for 20 s and saving" \
   "screenshots of its first screens to $shots"
-headless=(xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" "${app[@]}"
-  --screenshot-dir "$shots" --quit-after 20)
-with_keyring='echo -n orvanta | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-i=0
-until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
-  i=$((i + 1)); [ "$i" -gt 100 ] && break; sleep 0.05
-done
-exec "$@"'
-(
-  export HOME="$demo_home"
-  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
-  if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemon >/dev/null 2>&1; then
-    dbus-run-session -- sh -c "$with_keyring" sh "${headless[@]}"
-  else
-    "${headless[@]}"
-  fi
-) 2>&1 | grep -v -e 'XDG_RUNTIME_DIR' -e 'Failed to set fd limit' || true
+dbus-run-session -- "$root/scripts/with-keyring.sh" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" "${app[@]}" \
+  --screenshot-dir "$shots" --quit-after 20 2>&1 |
+  grep -v -e 'XDG_RUNTIME_DIR' -e 'Failed to set fd limit' || true
 echo "orvanta: screenshots:"
 ls -1 "$shots" | sed "s|^|  $shots/|"
