@@ -1,0 +1,171 @@
+#include "import/parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Orvanta::Common {
+namespace {
+
+constexpr size_t kMaxThreads = 8;
+// A worker that just finished looks for the next job this many times before sleeping:
+// the imports hand out several short jobs in a row.
+constexpr int kSpins = 20000;
+
+thread_local bool t_inTask = false;
+
+size_t ChooseThreads() {
+  if (const char* text = std::getenv("ORVANTA_IMPORT_THREADS")) {
+    const long n = std::strtol(text, nullptr, 10);
+    if (n >= 1) return std::min<size_t>(static_cast<size_t>(n), kMaxThreads);
+  }
+  cpu_set_t set;
+  size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    cpus = static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
+  }
+  return std::min(cpus, kMaxThreads);
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+class Pool {
+ public:
+  explicit Pool(size_t threads) {
+    for (size_t i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      generation_.fetch_add(1);
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  size_t Threads() const { return workers_.size() + 1; }
+
+  // False when another caller holds the pool: run inline then.
+  bool Run(size_t tasks, const std::function<void(size_t)>& task) {
+    std::unique_lock busy(busy_, std::try_to_lock);
+    if (!busy.owns_lock()) return false;
+    {
+      std::lock_guard lock(mutex_);
+      task_ = &task;
+      tasks_ = tasks;
+      next_.store(0);
+      failed_.store(false);
+      error_ = nullptr;
+      open_ = true;
+      generation_.fetch_add(1);
+    }
+    wake_.notify_all();
+    Take();
+    {
+      // Workers not yet inside stay out; those inside finish their task first.
+      std::lock_guard lock(mutex_);
+      open_ = false;
+    }
+    while (inside_.load(std::memory_order_acquire) != 0) Pause();
+    if (error_) std::rethrow_exception(error_);
+    return true;
+  }
+
+ private:
+  void Take() {
+    t_inTask = true;
+    for (;;) {
+      const size_t i = next_.fetch_add(1);
+      if (i >= tasks_ || failed_.load(std::memory_order_relaxed)) break;
+      try {
+        (*task_)(i);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!error_) error_ = std::current_exception();
+        failed_.store(true);
+      }
+    }
+    t_inTask = false;
+  }
+
+  void Work() {
+    uint64_t seen = 0;
+    for (;;) {
+      int spins = 0;
+      while (generation_.load(std::memory_order_acquire) == seen && spins < kSpins) {
+        Pause();
+        ++spins;
+      }
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        seen = generation_.load();
+        if (stop_) return;
+        if (!open_) continue;
+        inside_.fetch_add(1);
+      }
+      Take();
+      inside_.fetch_sub(1, std::memory_order_release);
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex busy_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<uint64_t> generation_{0};
+  bool stop_ = false;
+  const std::function<void(size_t)>* task_ = nullptr;
+  size_t tasks_ = 0;
+  std::atomic<size_t> next_{0};
+  bool open_ = false;
+  std::atomic<size_t> inside_{0};
+  std::atomic<bool> failed_{false};
+  std::exception_ptr error_;
+};
+
+Pool& SharedPool() {
+  static Pool pool(ChooseThreads());
+  return pool;
+}
+
+}  // namespace
+
+size_t ParallelThreads() {
+  return SharedPool().Threads();
+}
+
+void ParallelFor(size_t tasks, const std::function<void(size_t)>& task) {
+  if (tasks == 0) return;
+  if (tasks > 1 && !t_inTask && SharedPool().Threads() > 1 && SharedPool().Run(tasks, task)) {
+    return;
+  }
+  for (size_t i = 0; i < tasks; ++i) task(i);
+}
+
+void ParallelRanges(size_t count, size_t parts, size_t align,
+                    const std::function<void(size_t begin, size_t end)>& range) {
+  if (count == 0) return;
+  align = std::max<size_t>(align, 1);
+  parts = std::max<size_t>(parts, 1);
+  size_t step = (count + parts - 1) / parts;
+  step = (step + align - 1) / align * align;
+  const size_t n = (count + step - 1) / step;
+  ParallelFor(n, [&](size_t i) { range(i * step, std::min(count, (i + 1) * step)); });
+}
+
+}  // namespace Orvanta::Common

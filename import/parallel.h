@@ -1,0 +1,25 @@
+#pragma once
+// Work sharing for the large imports: a few worker threads, started once and kept, so a
+// mesh of 50k triangles can use them without paying for thread start-up.
+#include <cstddef>
+#include <functional>
+
+namespace Orvanta::Common {
+
+// Threads that take part in ParallelFor: the workers plus the caller. At most 8, at most
+// the CPUs this process may run on; ORVANTA_IMPORT_THREADS=N (1 = no workers) overrides.
+size_t ParallelThreads();
+
+// Runs task(0) .. task(tasks - 1) on the caller and the workers and returns when all have
+// ended. Tasks must not depend on each other's order. The first exception a task throws
+// is rethrown here once every started task has ended; tasks not started by then are
+// skipped. Calls from inside a task, or while another thread's call is running, run their
+// tasks on the calling thread.
+void ParallelFor(size_t tasks, const std::function<void(size_t)>& task);
+
+// Splits [0, count) into about `parts` ranges whose bounds are multiples of `align`
+// (except the end) and runs range(begin, end) for each in parallel.
+void ParallelRanges(size_t count, size_t parts, size_t align,
+                    const std::function<void(size_t begin, size_t end)>& range);
+
+}  // namespace Orvanta::Common
