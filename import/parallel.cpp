@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMaxThreads = 8;
 // A worker that just finished looks for the next job this many times before sleeping:
 // the imports hand out several short jobs in a row.
-constexpr int kSpins = 20000;
+constexpr int kSpins = 400000;
 
 thread_local bool t_inTask = false;
 
@@ -43,6 +43,8 @@ inline void Pause() {
 #endif
 }
 
+// Workers find a new job by its generation number without taking a lock; the lock and
+// condition variable serve only those that went to sleep.
 class Pool {
  public:
   explicit Pool(size_t threads) {
@@ -51,7 +53,7 @@ class Pool {
   ~Pool() {
     {
       std::lock_guard lock(mutex_);
-      stop_ = true;
+      stop_.store(true);
       generation_.fetch_add(1);
     }
     wake_.notify_all();
@@ -63,24 +65,23 @@ class Pool {
   bool Run(size_t tasks, const std::function<void(size_t)>& task) {
     std::unique_lock busy(busy_, std::try_to_lock);
     if (!busy.owns_lock()) return false;
+    // No worker is inside (the last call waited for that), so the job can be set up.
+    task_ = &task;
+    tasks_ = tasks;
+    next_.store(0);
+    failed_.store(false);
+    error_ = nullptr;
+    open_.store(true);
     {
       std::lock_guard lock(mutex_);
-      task_ = &task;
-      tasks_ = tasks;
-      next_.store(0);
-      failed_.store(false);
-      error_ = nullptr;
-      open_ = true;
       generation_.fetch_add(1);
     }
     wake_.notify_all();
     Take();
-    {
-      // Workers not yet inside stay out; those inside finish their task first.
-      std::lock_guard lock(mutex_);
-      open_ = false;
-    }
-    while (inside_.load(std::memory_order_acquire) != 0) Pause();
+    // A worker counts itself inside before it looks at open_, and this looks at the count
+    // only after closing: each either sees the other or stays out.
+    open_.store(false);
+    while (inside_.load() != 0) Pause();
     if (error_) std::rethrow_exception(error_);
     return true;
   }
@@ -110,16 +111,15 @@ class Pool {
         Pause();
         ++spins;
       }
-      {
+      if (generation_.load(std::memory_order_acquire) == seen) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return generation_.load() != seen; });
-        seen = generation_.load();
-        if (stop_) return;
-        if (!open_) continue;
-        inside_.fetch_add(1);
       }
-      Take();
-      inside_.fetch_sub(1, std::memory_order_release);
+      seen = generation_.load();
+      if (stop_.load()) return;
+      inside_.fetch_add(1);
+      if (open_.load()) Take();
+      inside_.fetch_sub(1);
     }
   }
 
@@ -128,12 +128,12 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<uint64_t> generation_{0};
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> open_{false};
+  std::atomic<size_t> inside_{0};
   const std::function<void(size_t)>* task_ = nullptr;
   size_t tasks_ = 0;
   std::atomic<size_t> next_{0};
-  bool open_ = false;
-  std::atomic<size_t> inside_{0};
   std::atomic<bool> failed_{false};
   std::exception_ptr error_;
 };

@@ -1,6 +1,7 @@
 #include "import/importer/ply_importer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -116,11 +117,9 @@ inline uint32_t LoadU32(const uint8_t* p, bool swap) {
 
 // Points (three 32-bit floats a row) converted as they are unpacked. Negation is a factor
 // of -1 ((v * rate) negated equals v * -rate exactly), as in PointConversion::InPlace.
-// Rows are converted four lanes at a time into a small block on the stack and appended
-// from there: the result array is written once and never zero-filled (resize would fill
-// it first). A row's 16-byte load reaches into the next row, so the last row of each call
-// takes the scalar path.
-constexpr size_t kStage = 512;
+// Rows are converted four lanes at a time and stored 16 bytes wide; a row's wide store
+// reaches into the next row, which is written after it, so the last row of each call
+// (whose neighbour may belong to another thread) takes the scalar path, as does its load.
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
 
@@ -144,34 +143,34 @@ constexpr int SourceLane(int j, int i0, int i1) {
 }
 
 template <int I0, int I1, int I2, bool Swap>
-void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scale,
-                  std::vector<Vector3>& out) {
+void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scale, Vector3* dst) {
+  if (n == 0) return;
   constexpr int J0 = SourceLane(0, I0, I1), J1 = SourceLane(1, I0, I1), J2 = SourceLane(2, I0, I1);
   const F4 s = {scale[0], scale[1], scale[2], 0.0f};
-  Vector3 stage[kStage + 1];  // one spare for the fourth lane of the last store
-  auto* bytes = reinterpret_cast<uint8_t*>(stage);
-  while (n > 0) {
-    const size_t m = std::min(n, kStage);
-    const size_t wide = m == n ? m - 1 : m;
-    for (size_t i = 0; i < wide; ++i, src += stride) {
-      const F4 v = Load16<Swap, F4>(src);
-      const F4 o = __builtin_shufflevector(v, v, J0, J1, J2, 3) * s;
-      std::memcpy(bytes + 12 * i, &o, 16);
-    }
-    for (size_t i = wide; i < m; ++i, src += stride) {
-      float in[3], o[3];
-      for (int k = 0; k < 3; ++k) in[k] = std::bit_cast<float>(LoadU32(src + 4 * k, Swap));
-      o[I0] = in[0];
-      o[I1] = in[1];
-      o[I2] = in[2];
-      stage[i] = Vector3{o[0] * scale[0], o[1] * scale[1], o[2] * scale[2]};
-    }
-    out.insert(out.end(), stage, stage + m);
-    n -= m;
+  auto* bytes = reinterpret_cast<uint8_t*>(dst);
+  for (size_t i = 0; i + 1 < n; ++i, src += stride) {
+    const F4 v = Load16<Swap, F4>(src);
+    const F4 o = __builtin_shufflevector(v, v, J0, J1, J2, 3) * s;
+    std::memcpy(bytes + 12 * i, &o, 16);
   }
+  float in[3], o[3];
+  for (int k = 0; k < 3; ++k) in[k] = std::bit_cast<float>(LoadU32(src + 4 * k, Swap));
+  o[I0] = in[0];
+  o[I1] = in[1];
+  o[I2] = in[2];
+  dst[n - 1] = Vector3{o[0] * scale[0], o[1] * scale[1], o[2] * scale[2]};
 }
 
-using PointKernel = void (*)(const uint8_t*, size_t, size_t, const float*, std::vector<Vector3>&);
+// Sink storage comes from the reading thread's heap (memory it has just freed is reused
+// warm, where a worker's own heap would start from fresh pages); Prepare sizes it.
+template <class T>
+void Reserve(std::optional<std::vector<T>>& out, size_t items, size_t& size) {
+  out.emplace();
+  ReserveLarge(*out, items);
+  size = items;
+}
+
+using PointKernel = void (*)(const uint8_t*, size_t, size_t, const float*, Vector3*);
 
 template <bool Swap>
 PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index) {
@@ -203,12 +202,12 @@ class PointSink final : public RowSink {
   bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
     if (valuesPerRow != 3) return false;
     kernel_ = bigEndian ? ChoosePointKernel<true>(index_) : ChoosePointKernel<false>(index_);
-    out.emplace();
-    ReserveLarge(*out, rows);
+    Reserve(out, rows, size_);
     return true;
   }
-  void Rows(const uint8_t* first, size_t rowStride, size_t rows) override {
-    kernel_(first, rowStride, rows, scale_, *out);
+  void Prepare() override { out->resize(size_); }
+  void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
+    kernel_(first, rowStride, rows, scale_, out->data() + firstRow);
   }
   std::optional<std::vector<Vector3>> out;
 
@@ -216,6 +215,7 @@ class PointSink final : public RowSink {
   std::array<int32_t, 3> index_;
   float scale_[3];
   PointKernel kernel_ = nullptr;
+  size_t size_ = 0;
 };
 
 // Four one-byte channels a row.
@@ -223,87 +223,78 @@ class ColorSink final : public RowSink {
  public:
   bool Accept(size_t rows, size_t valuesPerRow, bool) override {
     if (valuesPerRow != 4) return false;
-    out.emplace();
-    ReserveLarge(*out, rows);
+    Reserve(out, rows, size_);
     return true;
   }
-  void Rows(const uint8_t* first, size_t rowStride, size_t rows) override {
-    Color32 stage[kStage];
-    while (rows > 0) {
-      const size_t m = std::min(rows, kStage);
-      for (size_t i = 0; i < m; ++i, first += rowStride) std::memcpy(&stage[i], first, 4);
-      out->insert(out->end(), stage, stage + m);
-      rows -= m;
-    }
+  void Prepare() override { out->resize(size_); }
+  void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
+    Color32* dst = out->data() + firstRow;
+    for (size_t i = 0; i < rows; ++i, first += rowStride) std::memcpy(dst + i, first, 4);
   }
   std::optional<std::vector<Color32>> out;
+
+ private:
+  size_t size_ = 0;
 };
 
-// Triangles of three 32-bit indices, winding reversed as they are unpacked, with the
-// index range kept for the final check.
+// Triangles of three 32-bit indices, winding reversed as they are unpacked, each index
+// compared (unsigned, so negative ones count too) with the vertex count.
 class FaceSink final : public RowSink {
  public:
-  explicit FaceSink(bool flip) : flip_(flip) {}
+  FaceSink(bool flip, size_t vertices)
+      : flip_(flip), limit_(static_cast<uint32_t>(std::min<size_t>(vertices, UINT32_MAX))) {}
   bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
     if (valuesPerRow != 3) return false;
     swap_ = bigEndian;
-    out.emplace();
-    ReserveLarge(*out, 3 * rows);
+    outOfRange_.store(false);
+    Reserve(out, 3 * rows, size_);
     return true;
   }
-  void Rows(const uint8_t* first, size_t rowStride, size_t rows) override {
+  void Prepare() override { out->resize(size_); }
+  void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
+    int32_t* dst = out->data() + 3 * firstRow;
     if (swap_) {
-      flip_ ? Unpack<true, true>(first, rowStride, rows)
-            : Unpack<true, false>(first, rowStride, rows);
+      flip_ ? Unpack<true, true>(first, rowStride, rows, dst)
+            : Unpack<true, false>(first, rowStride, rows, dst);
     } else {
-      flip_ ? Unpack<false, true>(first, rowStride, rows)
-            : Unpack<false, false>(first, rowStride, rows);
+      flip_ ? Unpack<false, true>(first, rowStride, rows, dst)
+            : Unpack<false, false>(first, rowStride, rows, dst);
     }
   }
+  // Some index was negative or not below the vertex count given at construction.
+  bool OutOfRange() const { return outOfRange_.load(); }
   std::optional<std::vector<int32_t>> out;
-  int32_t min = std::numeric_limits<int32_t>::max();
-  int32_t max = std::numeric_limits<int32_t>::min();
 
  private:
+  using U4 = uint32_t __attribute__((vector_size(16)));
+
   template <bool Swap, bool Flip>
-  void Unpack(const uint8_t* src, size_t stride, size_t rows) {
-    int32_t stage[3 * kStage + 1];
-    int32_t lo = min, hi = max;
-    I4 vlo = {lo, lo, lo, lo}, vhi = {hi, hi, hi, hi};
-    while (rows > 0) {
-      const size_t m = std::min(rows, kStage);
-      const size_t wide = m == rows ? m - 1 : m;
-      for (size_t i = 0; i < wide; ++i, src += stride) {
-        const I4 v = Load16<Swap, I4>(src);
-        // The fourth lane repeats a real index, so it cannot widen the range.
-        const I4 o = Flip ? __builtin_shufflevector(v, v, 2, 1, 0, 0)
-                          : __builtin_shufflevector(v, v, 0, 1, 2, 0);
-        vlo = o < vlo ? o : vlo;
-        vhi = o > vhi ? o : vhi;
-        std::memcpy(stage + 3 * i, &o, 16);
-      }
-      for (size_t i = wide; i < m; ++i, src += stride) {
-        const int32_t a = static_cast<int32_t>(LoadU32(src, Swap));
-        const int32_t b = static_cast<int32_t>(LoadU32(src + 4, Swap));
-        const int32_t c = static_cast<int32_t>(LoadU32(src + 8, Swap));
-        stage[3 * i] = Flip ? c : a;
-        stage[3 * i + 1] = b;
-        stage[3 * i + 2] = Flip ? a : c;
-        lo = std::min(lo, std::min(a, std::min(b, c)));
-        hi = std::max(hi, std::max(a, std::max(b, c)));
-      }
-      out->insert(out->end(), stage, stage + 3 * m);
-      rows -= m;
+  void Unpack(const uint8_t* src, size_t stride, size_t rows, int32_t* dst) {
+    if (rows == 0) return;
+    const U4 limit = {limit_, limit_, limit_, limit_};
+    U4 bad = {0, 0, 0, 0};
+    for (size_t i = 0; i + 1 < rows; ++i, src += stride) {
+      const I4 v = Load16<Swap, I4>(src);
+      // The fourth lane repeats a real index, so it adds no false alarm.
+      const I4 o = Flip ? __builtin_shufflevector(v, v, 2, 1, 0, 0)
+                        : __builtin_shufflevector(v, v, 0, 1, 2, 0);
+      bad |= reinterpret_cast<const U4&>(o) >= limit;
+      std::memcpy(dst + 3 * i, &o, 16);
     }
-    for (int lane = 0; lane < 4; ++lane) {
-      lo = std::min(lo, vlo[lane]);
-      hi = std::max(hi, vhi[lane]);
-    }
-    min = lo;
-    max = hi;
+    const uint32_t a = LoadU32(src, Swap), b = LoadU32(src + 4, Swap), c = LoadU32(src + 8, Swap);
+    int32_t* last = dst + 3 * (rows - 1);
+    last[0] = static_cast<int32_t>(Flip ? c : a);
+    last[1] = static_cast<int32_t>(b);
+    last[2] = static_cast<int32_t>(Flip ? a : c);
+    const bool any =
+        (bad[0] | bad[1] | bad[2] | bad[3]) != 0 || a >= limit_ || b >= limit_ || c >= limit_;
+    if (any) outOfRange_.store(true, std::memory_order_relaxed);
   }
   bool flip_;
+  uint32_t limit_;
   bool swap_ = false;
+  size_t size_ = 0;
+  std::atomic<bool> outOfRange_{false};
 };
 
 std::optional<std::vector<Vector3>> DecodePoints(const PlyData* data,
@@ -378,7 +369,9 @@ ImportMeshResult PlyImporter::Import() {
   // hooks below serve the rest.
   PointSink vertexSink(converter, true), normalSink(converter, false);
   ColorSink colorSink;
-  FaceSink faceSink(converter.NeedFlipWindingOrder);
+  const PlyData* vertexRows = group(PlyDataKey::Vertices);
+  FaceSink faceSink(converter.NeedFlipWindingOrder,
+                    vertexRows ? static_cast<size_t>(std::max(vertexRows->Count, 0)) : 0);
   if (PlyData* v = group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) v->Sink = &vertexSink;
   if (PlyData* n = group(PlyDataKey::Normals); n && n->T == Type::FLOAT32) n->Sink = &normalSink;
   if (PlyData* c = group(PlyDataKey::Colors); c && PlyHelper::Stride(c->T) == 1) {
@@ -450,8 +443,19 @@ ImportMeshResult PlyImporter::Import() {
   if (PlyData* f = group(PlyDataKey::Faces)) {
     if (faceSink.out) {
       result.MeshTriangles = std::move(faceSink.out);
-      faceMark.min = faceSink.min;
-      faceMark.max = faceSink.max;
+      const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
+      if (faceSink.OutOfRange() || !vertexRows ||
+          vertexCount != static_cast<size_t>(vertexRows->Count)) {
+        // Rare: find the range for the check below (the winding is already reversed).
+        faceMark.flip = false;
+        faceMark.Process(
+            std::span<uint8_t>(reinterpret_cast<uint8_t*>(result.MeshTriangles->data()),
+                               result.MeshTriangles->size() * 4),
+            result.MeshTriangles->size() * 4);
+      } else if (!result.MeshTriangles->empty()) {
+        faceMark.min = 0;
+        faceMark.max = 0;
+      }
     } else if (directFaces.storage) {
       result.MeshTriangles = directFaces.Take(*f);
     } else if (f->Buffer.HasArray() && f->Count >= 0 && f->Buffer.SizeBytes() / 12 >= Rows(*f)) {

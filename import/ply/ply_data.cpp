@@ -1,13 +1,16 @@
 // Data side of PlyFileImpl: requests, the counting and filling passes, byte order.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
 
 #include "import/ascii_number.h"
 #include "import/import_error.h"
 #include "import/memory_stream.h"
+#include "import/parallel.h"
 #include "import/ply/ply_file_impl.h"
 #include "import/ply/ply_helper.h"
 
@@ -21,6 +24,8 @@ namespace {
 // from memory once for all groups and handed to OnFilled while it is in cache.
 constexpr size_t kBlockBytes = 32 * 1024;
 constexpr size_t kNotifyRows = 4096;
+// Elements of at least this many bytes are shared out among the import threads.
+constexpr size_t kParallelBytes = 128 * 1024;
 
 template <int W>
 inline void SwapValue(uint8_t* dst, const uint8_t* src) {
@@ -158,6 +163,20 @@ size_t RowsOf(const PlyElement& element) {
   throw CorruptDataError("ply list count is negative: " + std::to_string(count) + " in '" +
                          element.Name + "." + property.Name + "' row " + std::to_string(row));
 }
+
+// True when the count byte of each of `rows` rows, `rowBytes` apart, is `expected`.
+bool SameCounts(const uint8_t* counts, size_t rowBytes, size_t rows, unsigned expected) {
+  for (size_t r0 = 0; r0 < rows; r0 += 1024) {
+    const size_t r1 = std::min(rows, r0 + 1024);
+    unsigned diff = 0;
+    for (size_t r = r0; r < r1; ++r) diff |= counts[r * rowBytes] ^ expected;
+    if (diff != 0) return false;
+  }
+  return true;
+}
+
+// The filling pass met a list row whose count differs from the first row's.
+struct UniformGuessFailed {};
 
 // --- ASCII tokens -----------------------------------------------------------------------
 
@@ -369,6 +388,23 @@ void PlyFileImpl::NotifyFilled(ParsingHelper& helper) const {
 }
 
 void PlyFileImpl::Read(MemoryStream& stream) {
+  // Lists of one-byte counts are taken as uniform when the first row's count fits the
+  // data; the filling pass checks each row as it copies it, and a file that differs is
+  // read again with every row checked before anything is copied.
+  // A wrong guess can also place a later element wrongly and fail it.
+  try {
+    ReadPasses(stream, true);
+  } catch (const UniformGuessFailed&) {
+    ReadPasses(stream, false);
+  } catch (const ImportError&) {
+    if (!_guessed) throw;
+    ReadPasses(stream, false);
+  }
+}
+
+void PlyFileImpl::ReadPasses(MemoryStream& stream, bool guessUniform) {
+  _guessUniform = guessUniform;
+  _guessed = false;
   CheckDataFits(stream);
   bool counting = _userData.empty();
   for (const auto& entry : _userData) {
@@ -481,6 +517,11 @@ void PlyFileImpl::Read(MemoryStream& stream) {
 
 void PlyFileImpl::OfferRowSinks() {
   const auto lookups = MakePropertyLookupTable();
+  struct Offer {
+    ParsingHelper* helper;
+    size_t rows, values;
+  };
+  std::vector<Offer> offers;
   for (size_t e = 0; e < _elements.size(); ++e) {
     const PlyElement& element = _elements[e];
     const std::vector<PropertyLookup>& lk = lookups[e];
@@ -512,9 +553,16 @@ void PlyFileImpl::OfferRowSinks() {
         }
         values = static_cast<size_t>(_uniformListCount[e]);
       }
-      helper->Sunk = helper->Data->Sink->Accept(RowsOf(element), values, IsBigEndian);
+      offers.push_back({helper, RowsOf(element), values});
     }
   }
+  // Accepting sinks size their arrays side by side.
+  std::vector<RowSink*> taken;
+  for (const Offer& offer : offers) {
+    offer.helper->Sunk = offer.helper->Data->Sink->Accept(offer.rows, offer.values, IsBigEndian);
+    if (offer.helper->Sunk) taken.push_back(offer.helper->Data->Sink);
+  }
+  ParallelFor(taken.size(), [&](size_t i) { taken[i]->Prepare(); });
 }
 
 namespace {
@@ -541,6 +589,37 @@ uint8_t* EnsureRoom(PlyFileImpl::ParsingHelper& helper, uint64_t bytes) {
   return buffer.Get().data() + helper.Cursor.ByteOffset;
 }
 
+// Row ranges of the large elements, filled together in one parallel round once the
+// walk over all elements has found where each one starts.
+class DeferredFills {
+ public:
+  void Add(size_t rows, size_t align, std::function<void(size_t, size_t)> range) {
+    jobs_.push_back({rows, align, std::move(range)});
+  }
+  void Run() {
+    struct Slice {
+      size_t job, begin, end;
+    };
+    std::vector<Slice> slices;
+    const size_t parts = 2 * ParallelThreads();
+    for (size_t j = 0; j < jobs_.size(); ++j) {
+      const size_t rows = jobs_[j].rows, align = jobs_[j].align;
+      const size_t step = ((rows + parts - 1) / parts + align - 1) / align * align;
+      for (size_t b = 0; b < rows; b += step) slices.push_back({j, b, std::min(rows, b + step)});
+    }
+    ParallelFor(slices.size(),
+                [&](size_t i) { jobs_[slices[i].job].range(slices[i].begin, slices[i].end); });
+    jobs_.clear();
+  }
+
+ private:
+  struct Job {
+    size_t rows, align;
+    std::function<void(size_t, size_t)> range;
+  };
+  std::vector<Job> jobs_;
+};
+
 }  // namespace
 
 void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
@@ -550,6 +629,8 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
   const size_t start = stream.Position();
   const size_t size = stream.Size();
   size_t pos = start;
+  DeferredFills deferred;
+  std::atomic<bool> guessFailed{false};
 
   for (size_t e = 0; e < _elements.size(); ++e) {
     PlyElement& element = _elements[e];
@@ -613,23 +694,45 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
         bases[g] = EnsureRoom(*groups[g].helper, static_cast<uint64_t>(rows) * groups[g].rowBytes);
       }
       const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowSize);
-      for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
-        const size_t n = std::min(blockRows, rows - r0);
-        const uint8_t* src = data + pos + r0 * rowSize;
+      const uint8_t* const first = data + pos;
+      const auto fillBlock = [first, rowSize, ops, groups, bases](size_t r0, size_t n) {
+        const uint8_t* src = first + r0 * rowSize;
         for (const Op& op : ops) {
           ParsingHelper& helper = *groups[op.group].helper;
           if (helper.Sunk) {
-            helper.Data->Sink->Rows(src + op.srcOffset, rowSize, n);
+            helper.Data->Sink->Rows(src + op.srcOffset, rowSize, r0, n);
             continue;
           }
           const size_t rb = groups[op.group].rowBytes;
           Gather(src + op.srcOffset, rowSize, bases[op.group] + r0 * rb + op.dstOffset, rb, op.len,
                  n, op.swap);
         }
+      };
+      // Blocks are independent unless a group wants to hear of its filled prefix.
+      bool ordered = false;
+      for (const GroupSpan& group : groups) {
+        ordered = ordered || (!group.helper->Sunk && group.helper->Data->OnFilled);
+      }
+      if (!ordered && rows * rowSize >= kParallelBytes) {
+        deferred.Add(rows, blockRows, [fillBlock, blockRows](size_t begin, size_t end) {
+          for (size_t r0 = begin; r0 < end; r0 += blockRows) {
+            fillBlock(r0, std::min(blockRows, end - r0));
+          }
+        });
         for (GroupSpan& group : groups) {
-          if (group.helper->Sunk) continue;
-          group.helper->Cursor.ByteOffset += static_cast<int64_t>(n * group.rowBytes);
-          NotifyFilled(*group.helper);
+          if (!group.helper->Sunk) {
+            group.helper->Cursor.ByteOffset += static_cast<int64_t>(rows * group.rowBytes);
+          }
+        }
+      } else {
+        for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
+          const size_t n = std::min(blockRows, rows - r0);
+          fillBlock(r0, n);
+          for (GroupSpan& group : groups) {
+            if (group.helper->Sunk) continue;
+            group.helper->Cursor.ByteOffset += static_cast<int64_t>(n * group.rowBytes);
+            NotifyFilled(*group.helper);
+          }
         }
       }
       pos += rows * rowSize;
@@ -677,18 +780,33 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
         const uint8_t* counts = data + pos;
         const bool known = !firstPass && e < _uniformListCount.size() &&
                            _uniformListCount[e] == static_cast<int>(first);
-        for (size_t r0 = 0; uniform && !known && r0 < rows; r0 += 1024) {
-          const size_t r1 = std::min(rows, r0 + 1024);
-          unsigned diff = 0;
-          for (size_t r = r0; r < r1; ++r)
-            diff |= counts[r * rowBytes] ^ static_cast<unsigned>(first);
-          uniform = diff == 0;
+        // Counts still to be checked while copying (the counting pass only guessed).
+        const int verify = known && _guessUniform ? static_cast<int>(first) : -1;
+        if (uniform && !known && !(firstPass && _guessUniform)) {
+          if (rows * rowBytes >= kParallelBytes) {
+            std::atomic<bool> differ{false};
+            ParallelRanges(rows, ParallelThreads(), 1024, [&](size_t begin, size_t end) {
+              if (!SameCounts(counts + begin * rowBytes, rowBytes, end - begin,
+                              static_cast<unsigned>(first))) {
+                differ.store(true, std::memory_order_relaxed);
+              }
+            });
+            uniform = !differ.load();
+          } else {
+            uniform = SameCounts(counts, rowBytes, rows, static_cast<unsigned>(first));
+          }
         }
         if (firstPass && e < _uniformListCount.size()) {
           _uniformListCount[e] = uniform ? static_cast<int>(first) : -1;
+          _guessed = _guessed || (uniform && _guessUniform);
         }
         if (uniform) {
           const size_t itemBytes = first * stride;
+          // Rows that are not copied are still checked before the next element is placed.
+          if (verify >= 0 && (lookup.Skip || itemBytes == 0) &&
+              !SameCounts(counts, rowBytes, rows, static_cast<unsigned>(verify))) {
+            throw UniformGuessFailed{};
+          }
           if (firstPass && !lookup.Skip) {
             property.ListCounts.assign(rows, static_cast<int32_t>(first));
             lookup.Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows * itemBytes);
@@ -696,9 +814,24 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
             ParsingHelper& helper = *lookup.Helper;
             const size_t blockRows = std::max<size_t>(1, kBlockBytes / rowBytes);
             if (helper.Sunk) {
-              for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
-                helper.Data->Sink->Rows(data + pos + r0 * rowBytes + 1, rowBytes,
-                                        std::min(blockRows, rows - r0));
+              const auto sinkRange = [sink = helper.Data->Sink, values = data + pos + 1, rowBytes,
+                                      blockRows, verify,
+                                      failed = &guessFailed](size_t begin, size_t end) {
+                for (size_t r0 = begin; r0 < end; r0 += blockRows) {
+                  const size_t n = std::min(blockRows, end - r0);
+                  const uint8_t* row = values + r0 * rowBytes;
+                  if (verify >= 0 &&
+                      !SameCounts(row - 1, rowBytes, n, static_cast<unsigned>(verify))) {
+                    failed->store(true, std::memory_order_relaxed);
+                    return;
+                  }
+                  sink->Rows(row, rowBytes, r0, n);
+                }
+              };
+              if (rows * rowBytes >= kParallelBytes) {
+                deferred.Add(rows, blockRows, sinkRange);
+              } else {
+                sinkRange(0, rows);
               }
               pos += rows * rowBytes;
               continue;
@@ -707,6 +840,10 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
             uint8_t* dst = EnsureRoom(helper, static_cast<uint64_t>(rows) * itemBytes);
             for (size_t r0 = 0; r0 < rows; r0 += blockRows) {
               const size_t n = std::min(blockRows, rows - r0);
+              if (verify >= 0 &&
+                  !SameCounts(counts + r0 * rowBytes, rowBytes, n, static_cast<unsigned>(verify))) {
+                throw UniformGuessFailed{};
+              }
               Gather(data + pos + r0 * rowBytes + 1, rowBytes, dst + r0 * itemBytes, itemBytes,
                      itemBytes, n, swap);
               helper.Cursor.ByteOffset += static_cast<int64_t>(n * itemBytes);
@@ -811,6 +948,10 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
         if (!lookup.Skip) NotifyFilled(*lookup.Helper);
       }
     }
+  }
+  deferred.Run();
+  if (guessFailed.load() && !firstPass) {
+    throw UniformGuessFailed{};
   }
   (void)_scratch;
   stream.SetPosition(firstPass ? start : pos);

@@ -69,6 +69,7 @@ class PlyFileImpl {
   void ParseDataAscii(MemoryStream& stream, bool firstPass);
 
  private:
+  void ReadPasses(MemoryStream& stream, bool guessUniform);
   void CheckDataFits(const MemoryStream& stream) const;
   void RegisterKey(uint32_t key, const std::shared_ptr<ParsingHelper>& helper);
   ParsingHelper* FindHelper(uint32_t key) const;
@@ -84,6 +85,10 @@ class PlyFileImpl {
   // During one Read: elements whose list rows the counting pass found to share one
   // item count (the count, or -1), so the filling pass need not scan them again.
   std::vector<int> _uniformListCount;
+  // This pass takes a lone one-byte-count list as uniform from its first row and checks
+  // each row while copying it.
+  bool _guessUniform = false;
+  bool _guessed = false;  // ... and did so for some element
 };
 
 }  // namespace Orvanta::Common

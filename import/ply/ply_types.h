@@ -95,9 +95,14 @@ class RowSink {
   // the group's values as one contiguous run of `valuesPerRow` values of the group's type.
   // True takes the rows: the group then gets no buffer in this read.
   virtual bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) = 0;
-  // Rows in file order, in blocks: `first` is the group's first value in the block's first
-  // row, rows are `rowStride` bytes apart, values are in the file's byte order.
-  virtual void Rows(const uint8_t* first, size_t rowStride, size_t rows) = 0;
+  // Called once a sink took the rows, possibly on another thread and beside the other
+  // sinks of the read: the place to size large storage. Afterwards rows of any range may
+  // arrive.
+  virtual void Prepare() {}
+  // Rows [firstRow, firstRow + rows), in blocks: `first` is the group's first value in the
+  // block's first row, rows are `rowStride` bytes apart, values are in the file's byte
+  // order. Blocks of disjoint ranges may arrive from several threads at once.
+  virtual void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) = 0;
 };
 
 // Result of one request: the values of a group of properties, row by row, in file

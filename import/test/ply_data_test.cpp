@@ -56,6 +56,55 @@ TEST(PlyData, BinaryGroupsInFileOrderBothByteOrders) {
   }
 }
 
+// Lists are taken as uniform from their first row and checked while copied: a row with
+// another count anywhere, in a small or a large element, read or skipped, still gives the
+// exact values, counts and the position of the element after it.
+TEST(PlyData, ListRowsThatBreakTheFirstCountAreReadExactly) {
+  struct Case {
+    size_t rows, odd;
+    uint8_t oddCount;
+    bool readFaces;
+  };
+  const Case cases[] = {{5, 1, 4, true},          {5, 4, 2, true},         {5, 2, 0, false},
+                        {30000, 15000, 4, true},  {30000, 29999, 2, true}, {30000, 1, 5, true},
+                        {30000, 15000, 4, false}, {30000, 100, 0, true}};
+  for (const Case& c : cases) {
+    for (bool big : {false, true}) {
+      Bytes b(big);
+      b.Text(Header(big ? "binary_big_endian" : "binary_little_endian",
+                    "element face " + std::to_string(c.rows) +
+                        "\nproperty list uchar int vertex_indices\n"
+                        "element tail 1\nproperty int v\n"));
+      std::vector<int32_t> values, counts;
+      for (size_t r = 0; r < c.rows; ++r) {
+        const uint8_t count = r == c.odd ? c.oddCount : 3;
+        b.U8(count);
+        counts.push_back(count);
+        for (uint8_t k = 0; k < count; ++k) {
+          values.push_back(static_cast<int32_t>(r * 7 + k));
+          b.I32(values.back());
+        }
+      }
+      b.I32(-42);
+      auto stream = b.Stream();
+      PlyFile file;
+      file.ParseHeader(*stream);
+      std::shared_ptr<PlyData> faces;
+      if (c.readFaces) faces = file.RequestPropertiesFromElement("face", {"vertex_indices"});
+      auto tail = file.RequestPropertiesFromElement("tail", {"v"});
+      file.Read(*stream);
+      const std::string where =
+          std::to_string(c.rows) + "/" + std::to_string(c.odd) + " " + (big ? "big" : "little");
+      EXPECT_EQ(Values<int32_t>(tail->Buffer), (std::vector<int32_t>{-42})) << where;
+      if (c.readFaces) {
+        EXPECT_EQ(Values<int32_t>(faces->Buffer), values) << where;
+        EXPECT_EQ(file.GetElements()[0].Properties[0].ListCounts, counts) << where;
+      }
+      EXPECT_EQ(stream->Remaining(), 0u) << where;
+    }
+  }
+}
+
 TEST(PlyData, ListCountWidthsAndValueTypesInBothByteOrders) {
   for (bool big : {false, true}) {
     Bytes b(big);

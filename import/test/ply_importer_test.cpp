@@ -252,6 +252,55 @@ TEST(PlyImporter, FaceIndicesOutsideTheVerticesFail) {
       CorruptDataError);
 }
 
+// Large enough that the import threads share the rows out: every value must still land
+// in its own place, converted once, and a bad index anywhere must be found.
+TEST(PlyImporter, LargeMeshesImportExactlyInEveryFormat) {
+  TissuePlyModel model;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  constexpr size_t kVertices = 40000, kTriangles = 90000;
+  for (size_t i = 0; i < kVertices; ++i) {
+    const auto f = [&] { return static_cast<float>(next() % 200000) / 7.0f - 14000.0f; };
+    model.Positions.push_back({f(), f(), f()});
+    model.Normals.push_back({f(), f(), f()});
+    model.Colors.push_back({static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                            static_cast<uint8_t>(next()), static_cast<uint8_t>(next())});
+  }
+  for (size_t t = 0; t < 3 * kTriangles; ++t) {
+    model.Triangles.push_back(static_cast<int32_t>(next() % kVertices));
+  }
+  for (PlyFormat format :
+       {PlyFormat::BinaryLittleEndian, PlyFormat::BinaryBigEndian, PlyFormat::Ascii}) {
+    std::vector<uint8_t> bytes = TissuePlyWriter::ToBytes(model, format);
+    const ImportMeshResult r = ImportPly(bytes);
+    ASSERT_TRUE(r.MeshVertices && r.MeshNormals && r.MeshColors && r.MeshTriangles);
+    ASSERT_EQ(r.MeshVertices->size(), kVertices);
+    ASSERT_EQ(r.MeshTriangles->size(), 3 * kTriangles);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kVertices; ++i) {
+      const Vector3 p = model.Positions[i], n = model.Normals[i];
+      wrong += (*r.MeshVertices)[i] != Vector3{p.x * 0.001f, p.z * 0.001f, p.y * 0.001f};
+      wrong += (*r.MeshNormals)[i] != Vector3{n.x, n.z, n.y};
+      wrong += (*r.MeshColors)[i] != model.Colors[i];
+    }
+    for (size_t t = 0; t < kTriangles; ++t) {
+      for (size_t k = 0; k < 3; ++k) {
+        wrong += (*r.MeshTriangles)[3 * t + k] != model.Triangles[3 * t + 2 - k];
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << static_cast<int>(format);
+    if (format == PlyFormat::Ascii) continue;
+    // An index one past the vertices in a face row in the middle (13 bytes a row).
+    uint32_t bad = kVertices;
+    if (format == PlyFormat::BinaryBigEndian) bad = __builtin_bswap32(bad);
+    std::memcpy(bytes.data() + bytes.size() - 13 * (kTriangles / 2) + 1 + 4, &bad, 4);
+    EXPECT_THROW(ImportPly(bytes), CorruptDataError) << static_cast<int>(format);
+  }
+}
+
 TEST(PlyImporter, ConfigurationErrors) {
   auto message = [](auto&& call) -> std::string {
     try {
