@@ -41,6 +41,13 @@ class PlyFileImpl {
     int32_t ListStride = 0;
   };
 
+  // Where a row of a text element starts, with each property's group offset there.
+  struct AsciiMark {
+    size_t Row = 0;
+    const char* Text = nullptr;
+    std::vector<int64_t> Offsets;
+  };
+
   bool IsBinary = false;
   bool IsBigEndian = false;
 
@@ -75,6 +82,8 @@ class PlyFileImpl {
   ParsingHelper* FindHelper(uint32_t key) const;
   void NotifyFilled(ParsingHelper& helper) const;
   void OfferRowSinks();
+  void ParseAsciiPieces(const PlyElement& element, const std::vector<PropertyLookup>& lk,
+                        const std::vector<AsciiMark>& marks, const char* end);
 
   std::vector<PlyElement> _elements;
   std::vector<std::string> _comments;
@@ -88,7 +97,9 @@ class PlyFileImpl {
   // This pass takes a lone one-byte-count list as uniform from its first row and checks
   // each row while copying it.
   bool _guessUniform = false;
-  bool _guessed = false;  // ... and did so for some element
+  bool _guessed = false;
+  // During one Read: marks of the large text elements, from the counting pass.
+  std::vector<std::vector<AsciiMark>> _asciiMarks;  // ... and did so for some element
 };
 
 }  // namespace Orvanta::Common

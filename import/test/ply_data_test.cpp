@@ -105,6 +105,121 @@ TEST(PlyData, ListRowsThatBreakTheFirstCountAreReadExactly) {
   }
 }
 
+// Large text elements are parsed in pieces: values, list offsets and the element after
+// them must come out as from one walk, and of two bad values the first in the file is named.
+TEST(PlyData, LargeTextElementsReadAsOneWalk) {
+  std::string body;
+  std::vector<float> xs;
+  std::vector<int32_t> indices, counts;
+  constexpr size_t kRows = 20000;
+  for (size_t r = 0; r < kRows; ++r) {
+    const int32_t count = static_cast<int32_t>(r % 5);  // 0..4 items
+    xs.push_back(static_cast<float>(r) * 0.25f - 7.0f);
+    counts.push_back(count);
+    body += std::to_string(xs.back()) + " " + std::to_string(count);
+    for (int32_t k = 0; k < count; ++k) {
+      indices.push_back(static_cast<int32_t>(r) * 3 + k);
+      body += " " + std::to_string(indices.back());
+    }
+    body += "\n";
+  }
+  const std::string header = Header("ascii", "element e " + std::to_string(kRows) +
+                                                 "\nproperty float x\nproperty list uchar int i\n"
+                                                 "element tail 1\nproperty int v\n");
+  {
+    auto stream = std::make_shared<MemoryStream>(ToBytes(header + body + "-42\n"));
+    PlyFile file;
+    file.ParseHeader(*stream);
+    auto x = file.RequestPropertiesFromElement("e", {"x"});
+    auto i = file.RequestPropertiesFromElement("e", {"i"});
+    auto tail = file.RequestPropertiesFromElement("tail", {"v"});
+    file.Read(*stream);
+    EXPECT_EQ(Values<float>(x->Buffer), xs);
+    EXPECT_EQ(Values<int32_t>(i->Buffer), indices);
+    EXPECT_EQ(file.GetElements()[0].Properties[1].ListCounts, counts);
+    EXPECT_EQ(Values<int32_t>(tail->Buffer), (std::vector<int32_t>{-42}));
+  }
+  // Break the x of rows 15000 and 6000.
+  std::string bad = body;
+  for (size_t row : {size_t{15000}, size_t{6000}}) {
+    size_t at = 0;
+    for (size_t r = 0; r < row; ++r) at = bad.find('\n', at) + 1;
+    bad[at] = 'q';
+  }
+  auto stream = std::make_shared<MemoryStream>(ToBytes(header + bad + "-42\n"));
+  PlyFile file;
+  file.ParseHeader(*stream);
+  auto x = file.RequestPropertiesFromElement("e", {"x"});
+  try {
+    file.Read(*stream);
+    FAIL() << "bad values were read";
+  } catch (const FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("row 6000"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(x->Buffer.HasArray()) << "a failed read leaves no half-filled group";
+}
+
+// Text is counted sixteen bytes at a time: tokens of any length and runs of mixed
+// separators across those blocks, and a missing last value naming its row.
+TEST(PlyData, TextTokensOfAnyLengthAndSpacing) {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  constexpr size_t kRows = 9000;
+  std::string body;
+  std::vector<int32_t> a, b;
+  const char seps[] = {' ', '\n', '\r'};
+  auto separator = [&] {
+    const uint32_t n = 1 + next(next(4) == 0 ? 20 : 2);
+    for (uint32_t k = 0; k < n; ++k) body += seps[next(3)];
+  };
+  for (size_t r = 0; r < kRows; ++r) {
+    for (std::vector<int32_t>* column : {&a, &b}) {
+      const uint32_t zeros = next(8) == 0 ? next(30) : 0;  // leading zeros: long tokens
+      column->push_back(static_cast<int32_t>(next(2000000)) - 1000000);
+      const int32_t v = column->back();
+      body += (v < 0 ? "-" : "") + std::string(zeros, '0') + std::to_string(v < 0 ? -v : v);
+      separator();
+    }
+  }
+  const std::string header = Header("ascii", "element e " + std::to_string(kRows) +
+                                                 "\nproperty int a\nproperty int b\n"
+                                                 "element tail 1\nproperty int v\n");
+  {
+    auto stream = std::make_shared<MemoryStream>(ToBytes(header + body + "5"));
+    PlyFile file;
+    file.ParseHeader(*stream);
+    auto ga = file.RequestPropertiesFromElement("e", {"a"});
+    auto gb = file.RequestPropertiesFromElement("e", {"b"});
+    auto tail = file.RequestPropertiesFromElement("tail", {"v"});
+    file.Read(*stream);
+    EXPECT_EQ(Values<int32_t>(ga->Buffer), a);
+    EXPECT_EQ(Values<int32_t>(gb->Buffer), b);
+    EXPECT_EQ(Values<int32_t>(tail->Buffer), (std::vector<int32_t>{5}));
+  }
+  // Without its last value the file ends in the tail element's row 0; without the tail
+  // element's value and the last row's b, in row kRows - 1 of e.
+  size_t cut = body.find_last_not_of(" \n\r");
+  cut = body.find_last_of(" \n\r", cut);
+  for (const auto& [text, where] :
+       {std::pair{header + body, std::string("'tail' row 0")},
+        std::pair{header + body.substr(0, cut), "'e' row " + std::to_string(kRows - 1)}}) {
+    auto stream = std::make_shared<MemoryStream>(ToBytes(text));
+    PlyFile file;
+    file.ParseHeader(*stream);
+    auto ga = file.RequestPropertiesFromElement("e", {"a"});
+    auto tail = file.RequestPropertiesFromElement("tail", {"v"});
+    try {
+      file.Read(*stream);
+      ADD_FAILURE() << "read a file without its last values";
+    } catch (const TruncatedDataError& e) {
+      EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(PlyData, ListCountWidthsAndValueTypesInBothByteOrders) {
   for (bool big : {false, true}) {
     Bytes b(big);
