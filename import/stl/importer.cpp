@@ -1,16 +1,19 @@
 #include "import/stl/importer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "import/ascii_number.h"
 #include "import/import_error.h"
 #include "import/large_array.h"
+#include "import/parallel.h"
 
 namespace Orvanta::Common::Stl {
 namespace {
@@ -53,20 +56,20 @@ inline Vector3 Normalized(const Vector3& v) {
   return {};
 }
 
-// Normalized() over a whole array: the three quotients of a vector in one division of
-// four lanes, each lane rounded as the scalar division is.
-void NormalizeAll(std::vector<Vector3>& normals) {
+// Normalized() with the three quotients in one division of four lanes, each lane rounded
+// as the scalar division is.
+inline Vector3 NormalizedFast(const Vector3& v) {
   using F4 = float __attribute__((vector_size(16)));
-  for (Vector3& normal : normals) {
-    const Vector3 v = normal;
-    const float magnitude = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (magnitude > 1e-5f) {
-      const F4 q = F4{v.x, v.y, v.z, 1.0f} / magnitude;
-      normal = Vector3{q[0], q[1], q[2]};
-    } else {
-      normal = Vector3{};
-    }
+  const float magnitude = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (magnitude > 1e-5f) {
+    const F4 q = F4{v.x, v.y, v.z, 1.0f} / magnitude;
+    return Vector3{q[0], q[1], q[2]};
   }
+  return Vector3{};
+}
+
+void NormalizeAll(std::vector<Vector3>& normals) {
+  for (Vector3& normal : normals) normal = NormalizedFast(normal);
 }
 
 // Open-addressing map from a position key to an id. Each slot holds the key's bit
@@ -152,7 +155,9 @@ class PositionTable {
   }
 
  public:
-  // Doubles the slots; every slot moves.
+  // Doubles the slots; every slot moves. Slots are moved run by run from the start of
+  // each run, so keys of one hash keep their insertion order in the probe sequence:
+  // a lookup then finds the earliest matching key whatever the table's history.
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_ = std::vector<Slot>();
@@ -161,7 +166,11 @@ class PositionTable {
     mask_ = slots_.size() - 1;
     shift_ -= 1;
     ++generation_;
-    for (const Slot& slot : old) {
+    const size_t oldMask = old.size() - 1;
+    size_t empty = 0;
+    while (old[empty].idPlusOne != 0) ++empty;  // at most half the slots are taken
+    for (size_t n = 1; n <= old.size(); ++n) {
+      const Slot& slot = old[(empty + n) & oldMask];
       if (slot.idPlusOne == 0) continue;
       size_t i = Bucket(KeyHash(KeyOf(slot)));
       while (slots_[i].idPlusOne != 0) i = (i + 1) & mask_;
@@ -331,10 +340,172 @@ void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
   }
 }
 
+// Parallel welding, equal to Weld() element by element. Corners are grouped by a
+// partition taken from their key hash (equal keys have equal hashes, so they meet in one
+// partition) and each partition is welded on its own with a table that fits in L2,
+// walking its corners in file order, so every vertex sums its normals in the same order
+// as the single pass. Vertex ids are then given in order of first appearance.
+constexpr uint32_t kFirstCorner = 0x80000000u;
+
+inline uint32_t PartitionMix(uint32_t hash) {
+  // Independent of the table's bucket bits, which come from the hash's golden product.
+  hash ^= hash >> 16;
+  hash *= 0x85EBCA6Bu;
+  hash ^= hash >> 13;
+  hash *= 0xC2B2AE35u;
+  return hash ^ (hash >> 16);
+}
+
+template <class Facets>
+STLResult SmoothParallel(const Facets& facets, size_t threads) {
+  const size_t count = facets.size();
+  const size_t corners = 3 * count;  // below 2^31: the mesh fits 32-bit indices
+  // About 8k vertices (half as many as facets) per partition, and enough partitions to
+  // keep every thread busy.
+  int bits = 6;
+  while (bits < 10 && (count >> bits) > 16384) ++bits;
+  const size_t parts = size_t{1} << bits;
+
+  STLResult mesh;
+  mesh.triangles = MakeLarge<int32_t>(corners);
+  // Until the last pass each corner's slot holds its partition. Passes over corners write
+  // only the slots of their own chunk, so threads never share a cache line of them.
+  uint32_t* const tri = reinterpret_cast<uint32_t*>(mesh.triangles.data());
+
+  // Each chunk's corners, taken in order, have consecutive places in each partition's
+  // group: where a chunk starts in each group finds a corner's place again later.
+  const size_t chunks = std::min(4 * threads, count);
+  const size_t chunkFacets = (count + chunks - 1) / chunks;
+  const auto chunkCorners = [&](size_t i) {
+    return std::pair{3 * i * chunkFacets, 3 * std::min(count, (i + 1) * chunkFacets)};
+  };
+  std::vector<uint32_t> chunkStart(chunks * parts);
+  ParallelFor(chunks, [&](size_t i) {
+    uint32_t* row = &chunkStart[i * parts];
+    const auto [first, end] = chunkCorners(i);
+    for (size_t f = first / 3; f < end / 3; ++f) {
+      const uint8_t* p = facets.Record(f);
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t hash = KeyHash(PositionOf(LoadKey(p + 12 + 12 * k)));
+        const uint32_t part = PartitionMix(hash) >> (32 - bits);
+        tri[3 * f + static_cast<size_t>(k)] = part;
+        ++row[part];
+      }
+    }
+  });
+  std::vector<size_t> partStart(parts + 1);
+  size_t running = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    partStart[part] = running;
+    for (size_t i = 0; i < chunks; ++i) {
+      const uint32_t n = chunkStart[i * parts + part];
+      chunkStart[i * parts + part] = static_cast<uint32_t>(running);
+      running += n;
+    }
+  }
+  partStart[parts] = running;
+  // Visits the corners of chunk i in order with their places in the groups.
+  const auto forPlaces = [&](size_t i, auto&& visit) {
+    std::vector<uint32_t> place(chunkStart.begin() + static_cast<ptrdiff_t>(i * parts),
+                                chunkStart.begin() + static_cast<ptrdiff_t>((i + 1) * parts));
+    const auto [first, end] = chunkCorners(i);
+    for (size_t c = first; c < end; ++c) {
+      const uint32_t part = tri[c];
+      visit(c, part, place[part]++);
+    }
+  };
+  // Corner indices grouped by partition, each group in increasing corner order.
+  std::unique_ptr<uint32_t[]> grouped(new uint32_t[corners]);
+  AdviseHugePages(grouped.get(), corners * sizeof(uint32_t));
+  ParallelFor(chunks, [&](size_t i) {
+    forPlaces(i, [&](size_t c, uint32_t, uint32_t at) { grouped[at] = static_cast<uint32_t>(c); });
+  });
+
+  // Weld each partition. A first corner's place gets kFirstCorner | its index in the
+  // partition's sums, any other corner's the place of the first corner of its key.
+  std::vector<uint32_t> firsts(parts * chunks);  // first corners per partition and chunk
+  std::vector<std::vector<Vector3>> sums(parts);
+  std::atomic<size_t> nextPart{0};
+  ParallelFor(threads, [&](size_t) {
+    PositionTable table(16);
+    std::vector<uint32_t> firstAt;
+    std::vector<Vector3> sum;
+    std::vector<uint32_t> firstCount(chunks);  // kept here: rows of other threads are near
+    for (size_t part; (part = nextPart.fetch_add(1)) < parts;) {
+      uint32_t* const group = grouped.get() + partStart[part];
+      const size_t n = partStart[part + 1] - partStart[part];
+      table.Reset(n / 6 + 16);
+      firstAt.clear();
+      sum.clear();
+      std::fill(firstCount.begin(), firstCount.end(), 0);
+      size_t chunk = 0, chunkEnd = chunkCorners(0).second;
+      constexpr size_t kAhead = 32;
+      for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+          const size_t ahead = group[i + kAhead];
+          const uint8_t* r = facets.Record(ahead / 3);
+          __builtin_prefetch(r);
+          __builtin_prefetch(r + 12 + 12 * (ahead % 3) + 11);
+        }
+        const size_t c = group[i];
+        const uint8_t* p = facets.Record(c / 3);
+        Vector3 normal;
+        std::memcpy(&normal, p, sizeof(normal));
+        const Vector3 corner = PositionOf(LoadKey(p + 12 + 12 * (c % 3)));
+        bool inserted;
+        const uint32_t id = table.FindOrInsert(corner, KeyHash(corner),
+                                               static_cast<uint32_t>(sum.size()), inserted);
+        if (inserted) {
+          firstAt.push_back(static_cast<uint32_t>(partStart[part] + i));
+          sum.push_back(normal);
+          group[i] = kFirstCorner | id;
+          while (c >= chunkEnd) chunkEnd = chunkCorners(++chunk).second;
+          ++firstCount[chunk];
+        } else {
+          sum[id] = Add(sum[id], normal);
+          group[i] = firstAt[id];
+        }
+      }
+      sums[part].assign(sum.begin(), sum.end());
+      std::copy(firstCount.begin(), firstCount.end(),
+                firsts.begin() + static_cast<ptrdiff_t>(part * chunks));
+    }
+  });
+
+  // Vertex ids in order of first appearance; first corners' places get kFirstCorner | id.
+  std::vector<size_t> firstId(chunks);
+  size_t vertices = 0;
+  for (size_t i = 0; i < chunks; ++i) {
+    firstId[i] = vertices;
+    for (size_t part = 0; part < parts; ++part) vertices += firsts[part * chunks + i];
+  }
+  mesh.vertices = MakeLarge<Vector3>(vertices);
+  mesh.normals = MakeLarge<Vector3>(vertices);
+  ParallelFor(chunks, [&](size_t i) {
+    size_t id = firstId[i];
+    forPlaces(i, [&](size_t c, uint32_t part, uint32_t at) {
+      const uint32_t v = grouped[at];
+      if ((v & kFirstCorner) == 0) return;
+      mesh.vertices[id] = PositionOf(LoadKey(facets.Record(c / 3) + 12 + 12 * (c % 3)));
+      mesh.normals[id] = NormalizedFast(sums[part][v & ~kFirstCorner]);
+      grouped[at] = kFirstCorner | static_cast<uint32_t>(id++);
+    });
+  });
+  // Every corner takes the id of its first corner.
+  ParallelFor(chunks, [&](size_t i) {
+    forPlaces(i, [&](size_t c, uint32_t, uint32_t at) {
+      const uint32_t v = grouped[at];
+      tri[c] = ((v & kFirstCorner) != 0 ? v : grouped[v]) & ~kFirstCorner;
+    });
+  });
+  return mesh;
+}
+
 // Welding without a mesh split: one pass, normals summed in place.
 template <class Facets>
-STLResult SmoothSingle(const Facets& facets) {
+STLResult SmoothSingle(const Facets& facets, size_t threads) {
   const size_t count = facets.size();
+  if (threads > 1 && count >= Importer::ParallelWeldFacets) return SmoothParallel(facets, threads);
   STLResult mesh;
   // A closed surface has about half as many vertices as facets.
   const size_t expected = std::min(count / 2 + count / 16 + 16, 3 * count);
@@ -424,7 +595,8 @@ std::vector<STLResult> Hard(const Facets& facets, size_t perMesh) {
 }
 
 template <class Facets>
-std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat indexFormat) {
+std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat indexFormat,
+                             size_t threads) {
   if (!smooth) {
     return Hard(facets, static_cast<size_t>(indexFormat == IndexFormat::UInt32
                                                 ? Importer::MaxFacetsPerMesh32
@@ -434,7 +606,7 @@ std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat inde
   if (facets.size() == 0) return {};
   if (3 * facets.size() <= limit) {
     std::vector<STLResult> meshes;  // a braced list would copy the mesh
-    meshes.push_back(SmoothSingle(facets));
+    meshes.push_back(SmoothSingle(facets, threads));
     return meshes;
   }
   return SmoothSplit(facets, limit);
@@ -548,6 +720,12 @@ std::vector<Importer::Facet> Importer::ReadAsciiFacets(const MemoryStream& strea
 
 std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth,
                                         IndexFormat indexFormat) {
+  return Import(stream, smooth, indexFormat, ParallelThreads());
+}
+
+std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
+                                        size_t threads) {
+  threads = std::max<size_t>(threads, 1);
   if (IsBinary(stream)) {
     const std::span<const uint8_t> bytes = stream.Rest();
     uint32_t count;
@@ -556,10 +734,11 @@ std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth,
     if (static_cast<uint64_t>(count) * kFacetBytes > bytes.size() - kHeaderBytes - 4) {
       throw TruncatedDataError("The stl file is error");
     }
-    return Build(BinaryFacets{bytes.data() + kHeaderBytes + 4, count}, smooth, indexFormat);
+    return Build(BinaryFacets{bytes.data() + kHeaderBytes + 4, count}, smooth, indexFormat,
+                 threads);
   }
   const std::vector<Facet> facets = ReadAsciiFacets(stream);
-  return Build(FacetList{facets}, smooth, indexFormat);
+  return Build(FacetList{facets}, smooth, indexFormat, threads);
 }
 
 }  // namespace Orvanta::Common::Stl

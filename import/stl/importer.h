@@ -1,5 +1,6 @@
 #pragma once
 // The STL reader: binary or ASCII facets turned into indexed meshes.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Importer {
 
   static constexpr int32_t MaxFacetsPerMesh16 = 21845;
   static constexpr int32_t MaxFacetsPerMesh32 = 715827882;
+  // Smooth single meshes of at least this many facets are welded by several threads.
+  static constexpr size_t ParallelWeldFacets = 16384;
 
   enum LineState {
     EMPTY = 0,
@@ -52,7 +55,12 @@ class Importer {
 
   // Reads from the stream's position to its end. smooth: shared vertices with averaged
   // normals; otherwise one vertex per corner with the facet normal.
+  // Large files are welded by ParallelThreads() threads.
   static std::vector<STLResult> Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat);
+  // The same with the welding split for `threads` threads (1: the single pass); the
+  // result does not depend on it.
+  static std::vector<STLResult> Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
+                                       size_t threads);
 
   // Leaves the stream where it was.
   static bool IsBinary(const MemoryStream& stream);

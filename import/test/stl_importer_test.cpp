@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "import/import_error.h"
@@ -211,6 +215,124 @@ TEST(StlReader, AsciiLines) {
   EXPECT_EQ(kept[1].c, (Vector3{3, 3, 3}));
   MemoryStream few(ToBytes("solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2\n"));
   EXPECT_THROW(Importer::ReadAsciiFacets(few), IndexError);
+}
+
+// --- Parallel welding ------------------------------------------------------------------
+
+// A noisy torus of about `facets` facets in grid order. `edit` may change each corner,
+// given the index of its grid vertex.
+using CornerEdit = std::function<void(Vector3&, size_t, std::mt19937&)>;
+std::vector<Facet> Torus(size_t facets, const CornerEdit& edit) {
+  const size_t w = std::max<size_t>(3, static_cast<size_t>(std::sqrt(facets / 5.0)));
+  const size_t u = std::max<size_t>(3, facets / 2 / w);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  std::vector<Vector3> grid;
+  for (size_t i = 0; i < u; ++i) {
+    for (size_t j = 0; j < w; ++j) {
+      const double a = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(u);
+      const double b = 6.283185307179586 * static_cast<double>(j) / static_cast<double>(w);
+      const double r = 20 + noise(rng), ring = 60 + r * std::cos(b);
+      Vector3 p{static_cast<float>(ring * std::cos(a)), static_cast<float>(ring * std::sin(a)),
+                static_cast<float>(r * std::sin(b))};
+      grid.push_back(p);
+    }
+  }
+  std::vector<Facet> out;
+  for (size_t i = 0; i < u && out.size() < facets; ++i) {
+    for (size_t j = 0; j < w && out.size() < facets; ++j) {
+      const auto at = [&](size_t ii, size_t jj) {
+        const size_t index = (ii % u) * w + (jj % w);
+        Vector3 p = grid[index];
+        if (edit) edit(p, index, rng);
+        return p;
+      };
+      const Vector3 n{noise(rng), noise(rng), 1};
+      out.push_back({n, at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      if (out.size() < facets) out.push_back({n, at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  return out;
+}
+
+template <class T>
+void ExpectSameBits(const std::vector<T>& single, const std::vector<T>& parallel,
+                    const std::string& what) {
+  ASSERT_EQ(single.size(), parallel.size()) << what;
+  for (size_t i = 0; i < single.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&single[i], &parallel[i], sizeof(T)), 0) << what << " at " << i;
+  }
+}
+
+TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const size_t n = 3 * Importer::ParallelWeldFacets;
+  std::vector<Facet> shuffled = Torus(n, nullptr);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  std::vector<Facet> duplicates;  // 60 facets over and over: few vertices, long sums
+  const std::vector<Facet> few = Torus(60, nullptr);
+  while (duplicates.size() < n) duplicates.insert(duplicates.end(), few.begin(), few.end());
+  std::vector<Facet> infinite = Torus(n, [&](Vector3& p, size_t vertex, std::mt19937& rng) {
+    if (vertex % 50 == 0) p.y = rng() % 2 ? inf : -inf;
+  });
+  for (size_t f = 0; f < infinite.size(); f += 97) infinite[f].normal.x = nan;  // NaN sums too
+
+  struct Case {
+    std::string name;
+    std::vector<Facet> facets;
+    bool closed;  // a whole torus: one vertex per two facets
+  } cases[] = {
+      {"noisy torus", Torus(n, nullptr), true},
+      {"shuffled torus", shuffled, true},
+      {"duplicate facets", duplicates, false},
+      {"signed zeros",
+       Torus(n,
+             [](Vector3& p, size_t vertex, std::mt19937& rng) {
+               // Vertices on the planes through 0, the sign random per corner.
+               if (vertex % 2) p.z = rng() % 2 ? 0.0f : -0.0f;
+               if (vertex % 4 == 0) p.x = rng() % 2 ? 0.0f : -0.0f;
+             }),
+       false},
+      {"NaN coordinates",
+       Torus(n,
+             [&](Vector3& p, size_t vertex, std::mt19937&) {
+               if (vertex % 40 == 0) p.x = nan;
+             }),
+       false},
+      {"infinite coordinates", infinite, false},
+      {"keys a few steps apart",  // equal within the tolerance, most not bit-equal
+       Torus(n,
+             [](Vector3& p, size_t, std::mt19937& rng) {
+               // 1.9 x 2^k: scaling by 10000 crosses a power of two, so neighbouring floats
+               // often share a hash; each corner drifts by up to two steps.
+               p = {std::round(p.x) * 1.9f, std::round(p.y) * 1.9f, 1.9f * 64};
+               for (float* c : {&p.x, &p.y, &p.z}) {
+                 for (uint32_t k = rng() % 3; k > 0; --k) *c = std::nextafter(*c, 1e9f);
+               }
+             }),
+       false},
+      {"at the threshold", Torus(Importer::ParallelWeldFacets, nullptr), false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = BinaryStl(c.facets);
+    MemoryStream one(bytes);
+    const std::vector<STLResult> single = Importer::Import(one, true, IndexFormat::UInt32, 1);
+    ASSERT_EQ(single.size(), 1u) << c.name;
+    if (c.closed) {
+      EXPECT_EQ(2 * single[0].vertices.size(), c.facets.size()) << c.name;
+    }
+    for (size_t threads : {2, 5, 8}) {
+      MemoryStream stream(bytes);
+      const std::vector<STLResult> parallel =
+          Importer::Import(stream, true, IndexFormat::UInt32, threads);
+      ASSERT_EQ(parallel.size(), 1u) << c.name;
+      const std::string what = c.name + ", " + std::to_string(threads) + " threads: ";
+      ExpectSameBits(single[0].vertices, parallel[0].vertices, what + "vertices");
+      ExpectSameBits(single[0].normals, parallel[0].normals, what + "normals");
+      ExpectSameBits(single[0].triangles, parallel[0].triangles, what + "triangles");
+    }
+  }
 }
 
 ImportMeshResult ImportStl(const std::vector<uint8_t>& bytes) {
