@@ -162,7 +162,9 @@ void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scal
 }
 
 // Sink storage comes from the reading thread's heap (memory it has just freed is reused
-// warm, where a worker's own heap would start from fresh pages); Prepare sizes it.
+// warm, where a worker's own heap would start from fresh pages). Rows that come in order
+// grow the array a block at a time, so the zero-fill of resize touches only bytes about
+// to be written, in cache; rows that come in ranges need the whole array sized first.
 template <class T>
 void Reserve(std::optional<std::vector<T>>& out, size_t items, size_t& size) {
   out.emplace();
@@ -205,8 +207,12 @@ class PointSink final : public RowSink {
     Reserve(out, rows, size_);
     return true;
   }
-  void Prepare() override { out->resize(size_); }
+  void Prepare(bool ranges) override {
+    ranges_ = ranges;
+    if (ranges) out->resize(size_);
+  }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
+    if (!ranges_) out->resize(firstRow + rows);
     kernel_(first, rowStride, rows, scale_, out->data() + firstRow);
   }
   std::optional<std::vector<Vector3>> out;
@@ -216,6 +222,7 @@ class PointSink final : public RowSink {
   float scale_[3];
   PointKernel kernel_ = nullptr;
   size_t size_ = 0;
+  bool ranges_ = false;
 };
 
 // Four one-byte channels a row.
@@ -226,8 +233,12 @@ class ColorSink final : public RowSink {
     Reserve(out, rows, size_);
     return true;
   }
-  void Prepare() override { out->resize(size_); }
+  void Prepare(bool ranges) override {
+    ranges_ = ranges;
+    if (ranges) out->resize(size_);
+  }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
+    if (!ranges_) out->resize(firstRow + rows);
     Color32* dst = out->data() + firstRow;
     for (size_t i = 0; i < rows; ++i, first += rowStride) std::memcpy(dst + i, first, 4);
   }
@@ -235,6 +246,7 @@ class ColorSink final : public RowSink {
 
  private:
   size_t size_ = 0;
+  bool ranges_ = false;
 };
 
 // Triangles of three 32-bit indices, winding reversed as they are unpacked, each index
@@ -250,8 +262,12 @@ class FaceSink final : public RowSink {
     Reserve(out, 3 * rows, size_);
     return true;
   }
-  void Prepare() override { out->resize(size_); }
+  void Prepare(bool ranges) override {
+    ranges_ = ranges;
+    if (ranges) out->resize(size_);
+  }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
+    if (!ranges_) out->resize(3 * (firstRow + rows));
     int32_t* dst = out->data() + 3 * firstRow;
     if (swap_) {
       flip_ ? Unpack<true, true>(first, rowStride, rows, dst)
@@ -293,6 +309,7 @@ class FaceSink final : public RowSink {
   bool flip_;
   uint32_t limit_;
   bool swap_ = false;
+  bool ranges_ = false;
   size_t size_ = 0;
   std::atomic<bool> outOfRange_{false};
 };

@@ -6,7 +6,9 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <thread>
 
 #include "import/ascii_number.h"
 #include "import/import_error.h"
@@ -29,6 +31,8 @@ constexpr size_t kNotifyRows = 4096;
 constexpr size_t kMarkRows = 2048;
 // Elements of at least this many bytes are shared out among the import threads.
 constexpr size_t kParallelBytes = 128 * 1024;
+// Elements of at least this many bytes go to their sinks in ranges of rows.
+constexpr uint64_t kRangesBytes = 4 * 1024 * 1024;
 
 template <int W>
 inline void SwapValue(uint8_t* dst, const uint8_t* src) {
@@ -460,6 +464,8 @@ void PlyFileImpl::ReadPasses(MemoryStream& stream, bool guessUniform) {
     helper->Growable = false;
     helper->Grown = false;
     helper->Sunk = false;
+    helper->ByRanges = false;
+    helper->SizeLater = false;
   }
   const auto lookups = MakePropertyLookupTable();
   for (size_t e = 0; e < _elements.size(); ++e) {
@@ -603,14 +609,41 @@ void PlyFileImpl::OfferRowSinks() {
       }
       offers.push_back({helper, RowsOf(element), values});
     }
+    // An element feeding several sinks gives each its rows in order, sinks side by side;
+    // one feeding a single sink, or a large one, gives ranges of rows to several threads
+    // (the sink's array sized first, in the filling round when the element is large enough
+    // to be shared out).
+    size_t sunk = 0;
+    for (const Offer& offer : offers) {
+      offer.helper->Sunk = offer.helper->Data->Sink->Accept(offer.rows, offer.values, IsBigEndian);
+      sunk += offer.helper->Sunk ? 1 : 0;
+    }
+    const uint64_t bytes = ElementBytes(e, lk);
+    const bool ranges = bytes >= kRangesBytes || sunk == 1;
+    for (const Offer& offer : offers) {
+      if (!offer.helper->Sunk) continue;
+      offer.helper->ByRanges = ranges;
+      offer.helper->SizeLater = ranges && bytes >= kParallelBytes;
+      if (!offer.helper->SizeLater) offer.helper->Data->Sink->Prepare(ranges);
+    }
+    offers.clear();
   }
-  // Accepting sinks size their arrays side by side.
-  std::vector<RowSink*> taken;
-  for (const Offer& offer : offers) {
-    offer.helper->Sunk = offer.helper->Data->Sink->Accept(offer.rows, offer.values, IsBigEndian);
-    if (offer.helper->Sunk) taken.push_back(offer.helper->Data->Sink);
+}
+
+// Bytes of an element's rows, for binary rows of a fixed layout or uniform lists.
+uint64_t PlyFileImpl::ElementBytes(size_t e, const std::vector<PropertyLookup>& lk) const {
+  const PlyElement& element = _elements[e];
+  uint64_t rowBytes = 0;
+  for (size_t i = 0; i < lk.size(); ++i) {
+    if (!element.Properties[i].IsList) {
+      rowBytes += static_cast<uint64_t>(lk[i].PropStride);
+    } else if (e < _uniformListCount.size() && _uniformListCount[e] >= 0) {
+      rowBytes +=
+          static_cast<uint64_t>(lk[i].ListStride) +
+          static_cast<uint64_t>(_uniformListCount[e]) * static_cast<uint64_t>(lk[i].PropStride);
+    }
   }
-  ParallelFor(taken.size(), [&](size_t i) { taken[i]->Prepare(); });
+  return SatMul(rowBytes, RowsOf(element));
 }
 
 namespace {
@@ -638,11 +671,22 @@ uint8_t* EnsureRoom(PlyFileImpl::ParsingHelper& helper, uint64_t bytes) {
 }
 
 // Row ranges of the large elements, filled together in one parallel round once the
-// walk over all elements has found where each one starts.
+// walk over all elements has found where each one starts. Sinks whose arrays are sized
+// in the round come first; the ranges that write such an array wait for it, so sizing one
+// array overlaps with filling others. Tasks are handed out in order, so every sizing has
+// started before any range waits for it.
 class DeferredFills {
  public:
-  void Add(size_t rows, size_t align, std::function<void(size_t, size_t)> range) {
-    jobs_.push_back({rows, align, std::move(range)});
+  size_t AddSizing(RowSink* sink) {
+    for (size_t i = 0; i < sizings_.size(); ++i) {
+      if (sizings_[i] == sink) return i;
+    }
+    sizings_.push_back(sink);
+    return sizings_.size() - 1;
+  }
+  void Add(size_t rows, size_t align, std::vector<size_t> after,
+           std::function<void(size_t, size_t)> range) {
+    jobs_.push_back({rows, align, std::move(after), std::move(range)});
   }
   void Run() {
     struct Slice {
@@ -655,17 +699,33 @@ class DeferredFills {
       const size_t step = ((rows + parts - 1) / parts + align - 1) / align * align;
       for (size_t b = 0; b < rows; b += step) slices.push_back({j, b, std::min(rows, b + step)});
     }
-    ParallelFor(slices.size(),
-                [&](size_t i) { jobs_[slices[i].job].range(slices[i].begin, slices[i].end); });
+    const size_t first = sizings_.size();
+    std::unique_ptr<std::atomic<bool>[]> sized(new std::atomic<bool>[first]);
+    for (size_t i = 0; i < first; ++i) sized[i].store(false);
+    ParallelFor(first + slices.size(), [&](size_t i) {
+      if (i < first) {
+        sizings_[i]->Prepare(true);
+        sized[i].store(true, std::memory_order_release);
+        return;
+      }
+      const Slice& slice = slices[i - first];
+      for (size_t k : jobs_[slice.job].after) {
+        while (!sized[k].load(std::memory_order_acquire)) std::this_thread::yield();
+      }
+      jobs_[slice.job].range(slice.begin, slice.end);
+    });
     jobs_.clear();
+    sizings_.clear();
   }
 
  private:
   struct Job {
     size_t rows, align;
+    std::vector<size_t> after;
     std::function<void(size_t, size_t)> range;
   };
   std::vector<Job> jobs_;
+  std::vector<RowSink*> sizings_;
 };
 
 }  // namespace
@@ -761,12 +821,36 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
       for (const GroupSpan& group : groups) {
         ordered = ordered || (!group.helper->Sunk && group.helper->Data->OnFilled);
       }
-      if (!ordered && rows * rowSize >= kParallelBytes) {
-        deferred.Add(rows, blockRows, [fillBlock, blockRows](size_t begin, size_t end) {
-          for (size_t r0 = begin; r0 < end; r0 += blockRows) {
-            fillBlock(r0, std::min(blockRows, end - r0));
+      bool inOrder = true;  // every group sunk, each taking its rows in order
+      std::vector<size_t> after;
+      for (const GroupSpan& group : groups) {
+        inOrder = inOrder && group.helper->Sunk && !group.helper->ByRanges;
+        if (group.helper->SizeLater) {
+          if (ordered) {
+            group.helper->Data->Sink->Prepare(true);  // filled below, on this thread
+          } else {
+            after.push_back(deferred.AddSizing(group.helper->Data->Sink));
           }
-        });
+        }
+      }
+      if (inOrder && rows * rowSize >= kParallelBytes) {
+        for (const Op& op : ops) {
+          deferred.Add(rows, rows, {},
+                       [sink = groups[op.group].helper->Data->Sink, src = first + op.srcOffset,
+                        rowSize, blockRows](size_t begin, size_t end) {
+                         for (size_t r0 = begin; r0 < end; r0 += blockRows) {
+                           sink->Rows(src + r0 * rowSize, rowSize, r0,
+                                      std::min(blockRows, end - r0));
+                         }
+                       });
+        }
+      } else if (!ordered && rows * rowSize >= kParallelBytes) {
+        deferred.Add(rows, blockRows, std::move(after),
+                     [fillBlock, blockRows](size_t begin, size_t end) {
+                       for (size_t r0 = begin; r0 < end; r0 += blockRows) {
+                         fillBlock(r0, std::min(blockRows, end - r0));
+                       }
+                     });
         for (GroupSpan& group : groups) {
           if (!group.helper->Sunk) {
             group.helper->Cursor.ByteOffset += static_cast<int64_t>(rows * group.rowBytes);
@@ -876,8 +960,10 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
                   sink->Rows(row, rowBytes, r0, n);
                 }
               };
-              if (rows * rowBytes >= kParallelBytes) {
-                deferred.Add(rows, blockRows, sinkRange);
+              if (helper.SizeLater) {
+                deferred.Add(rows, blockRows, {deferred.AddSizing(helper.Data->Sink)}, sinkRange);
+              } else if (rows * rowBytes >= kParallelBytes) {
+                deferred.Add(rows, rows, {}, sinkRange);  // one sink in order
               } else {
                 sinkRange(0, rows);
               }

@@ -31,7 +31,9 @@ class PlyFileImpl {
     bool Uniform = true;
     bool Growable = false;
     bool Grown = false;
-    bool Sunk = false;  // the group's RowSink takes its rows in this read
+    bool Sunk = false;       // the group's RowSink takes its rows in this read
+    bool ByRanges = false;   // ... in ranges of rows, else in order
+    bool SizeLater = false;  // ... and is sized in the filling round
   };
 
   struct PropertyLookup {
@@ -82,6 +84,7 @@ class PlyFileImpl {
   ParsingHelper* FindHelper(uint32_t key) const;
   void NotifyFilled(ParsingHelper& helper) const;
   void OfferRowSinks();
+  uint64_t ElementBytes(size_t e, const std::vector<PropertyLookup>& lk) const;
   void ParseAsciiPieces(const PlyElement& element, const std::vector<PropertyLookup>& lk,
                         const std::vector<AsciiMark>& marks, const char* end);
 

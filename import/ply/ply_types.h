@@ -95,13 +95,14 @@ class RowSink {
   // the group's values as one contiguous run of `valuesPerRow` values of the group's type.
   // True takes the rows: the group then gets no buffer in this read.
   virtual bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) = 0;
-  // Called once a sink took the rows, possibly on another thread and beside the other
-  // sinks of the read: the place to size large storage. Afterwards rows of any range may
-  // arrive.
-  virtual void Prepare() {}
+  // Called once a sink took the rows, before any row arrives, possibly on another thread
+  // and beside other sinks. `ranges`: blocks of disjoint ranges may then arrive from
+  // several threads at once, so storage must be sized here; otherwise the blocks arrive
+  // in row order, one at a time (not necessarily on the reading thread).
+  virtual void Prepare(bool ranges) = 0;
   // Rows [firstRow, firstRow + rows), in blocks: `first` is the group's first value in the
   // block's first row, rows are `rowStride` bytes apart, values are in the file's byte
-  // order. Blocks of disjoint ranges may arrive from several threads at once.
+  // order.
   virtual void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) = 0;
 };
 

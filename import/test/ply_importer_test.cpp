@@ -252,16 +252,19 @@ TEST(PlyImporter, FaceIndicesOutsideTheVerticesFail) {
       CorruptDataError);
 }
 
-// Large enough that the import threads share the rows out: every value must still land
-// in its own place, converted once, and a bad index anywhere must be found.
-TEST(PlyImporter, LargeMeshesImportExactlyInEveryFormat) {
+// Large enough that the import threads share the work out (each group in order beside
+// the others, and above 4 MB an element's rows in ranges): every value must still land in
+// its own place, converted once, and a bad index anywhere must be found.
+class LargeMeshes : public ::testing::TestWithParam<std::pair<size_t, size_t>> {};
+
+TEST_P(LargeMeshes, ImportExactlyInEveryFormat) {
   TissuePlyModel model;
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return seed;
   };
-  constexpr size_t kVertices = 40000, kTriangles = 90000;
+  const auto [kVertices, kTriangles] = GetParam();
   for (size_t i = 0; i < kVertices; ++i) {
     const auto f = [&] { return static_cast<float>(next() % 200000) / 7.0f - 14000.0f; };
     model.Positions.push_back({f(), f(), f()});
@@ -300,6 +303,10 @@ TEST(PlyImporter, LargeMeshesImportExactlyInEveryFormat) {
     EXPECT_THROW(ImportPly(bytes), CorruptDataError) << static_cast<int>(format);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlyImporter, LargeMeshes,
+                         ::testing::Values(std::pair<size_t, size_t>{40000, 90000},
+                                           std::pair<size_t, size_t>{160000, 330000}));
 
 TEST(PlyImporter, ConfigurationErrors) {
   auto message = [](auto&& call) -> std::string {
