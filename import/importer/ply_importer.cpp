@@ -127,10 +127,13 @@ template <bool Swap, class V>
 inline V Load16(const uint8_t* p) {
   V v;
   if constexpr (Swap) {
-    // Built lane by lane: storing swapped lanes and reloading them would stall.
-    using E = std::remove_reference_t<decltype(v[0])>;
-    v = V{std::bit_cast<E>(LoadU32(p, true)), std::bit_cast<E>(LoadU32(p + 4, true)),
-          std::bit_cast<E>(LoadU32(p + 8, true)), std::bit_cast<E>(LoadU32(p + 12, true))};
+    // Bytes swapped inside each 16-bit half, then the halves: plain SSE2 / NEON lane ops.
+    using U16 = uint16_t __attribute__((vector_size(16)));
+    U16 h;
+    std::memcpy(&h, p, 16);
+    h = static_cast<U16>((h << 8) | (h >> 8));
+    h = __builtin_shufflevector(h, h, 1, 0, 3, 2, 5, 4, 7, 6);
+    std::memcpy(&v, &h, 16);
   } else {
     std::memcpy(&v, p, 16);
   }
