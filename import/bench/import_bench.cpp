@@ -23,6 +23,7 @@
 #include "import/importer/tissue_ply_writer.h"
 #include "import/large_array.h"
 #include "import/memory_stream.h"
+#include "import/parallel.h"
 
 #ifdef ORVANTA_BENCH_ASSIMP
 #include <assimp/postprocess.h>
@@ -497,7 +498,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nRatios of this run (ours / baseline as throughput; peer = peer time / ours):\n");
+  std::printf(
+      "\nRatios of this run (ours / baseline as throughput; peer = peer time / ours); ours "
+      "used %zu import thread(s), baselines and peers one:\n",
+      ParallelThreads());
   for (const Mesh& m : g_meshes) {
     const std::string s = "/" + m.label;
     auto ratio = [&](const std::string& base, const std::string& ours) {
