@@ -7,8 +7,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "import/ascii_number.h"
 #include "import/import_error.h"
@@ -88,8 +93,12 @@ class PositionTable {
     mask_ = capacity - 1;
     shift_ = 64 - static_cast<int>(std::countr_zero(capacity));
     size_ = 0;
+    looseMatches_ = 0;
     ++generation_;
   }
+  // Matches since Reset() of keys that are not numerically equal (equal only within the
+  // tolerance): with none, matching is plain equality, which does not depend on order.
+  size_t LooseMatches() const { return looseMatches_; }
 
   // Starts loading the slot a later lookup of `hash` will probe first.
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[Bucket(hash)]); }
@@ -123,6 +132,7 @@ class PositionTable {
       } else {
         const Vector3 other = KeyOf(slot);
         if (KeyHash(other) == hash && SameKey(other, key)) {
+          looseMatches_ += !(other.x == key.x && other.y == key.y && other.z == key.z);
           inserted = false;
           return slot.idPlusOne - 1;
         }
@@ -183,6 +193,7 @@ class PositionTable {
   size_t mask_ = 0;
   int shift_ = 60;
   size_t size_ = 0;
+  size_t looseMatches_ = 0;
   uint32_t generation_ = 0;
 };
 
@@ -271,10 +282,12 @@ class RecentCorners {
 // the recent ones without the table.
 // Ahead: tables larger than the caches are probed at random, so the slots of the facet
 // kAhead facets on are loaded meanwhile, keeping the hashes for when its turn comes.
+// Welds facets [first, end): new keys are appended to `vertices` with the facet normal in
+// `sums`, and each corner's id goes to tri[3 * (f - first) + k].
 template <bool Ahead, class Facets>
-void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
-  const size_t count = facets.size();
-  int32_t* tri = mesh.triangles.data();
+void Weld(const Facets& facets, size_t first, size_t end, PositionTable& table,
+          std::vector<Vector3>& vertices, std::vector<Vector3>& sums, int32_t* tri) {
+  const size_t count = end;
   RecentCorners recent;
   constexpr size_t kAhead = 16;
   struct Hashes {
@@ -297,10 +310,10 @@ void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
     }
   };
   if constexpr (Ahead) {
-    for (size_t f = 0; f < std::min(count, kAhead); ++f) hashAhead(f);
+    for (size_t f = first; f < std::min(count, first + kAhead); ++f) hashAhead(f);
   }
   uint32_t next = 0;
-  for (size_t f = 0; f < count; ++f) {
+  for (size_t f = first; f < count; ++f) {
     const uint8_t* p = facets.Record(f);
     Hashes own = {};
     if constexpr (Ahead) {
@@ -319,18 +332,18 @@ void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
       const size_t index = RecentCorners::Index(key);
       uint32_t id;
       if (recent.Find(key, index, id)) {
-        mesh.normals[id] = Add(mesh.normals[id], normal);
+        sums[id] = Add(sums[id], normal);
       } else {
         const Vector3 corner = PositionOf(key);
         const uint32_t hash = Ahead && own.known[k] ? own.hash[k] : KeyHash(corner);
         bool inserted;
         id = table.FindOrInsert(corner, hash, next, inserted);
         if (inserted) {
-          mesh.vertices.push_back(corner);
-          mesh.normals.push_back(normal);
+          vertices.push_back(corner);
+          sums.push_back(normal);
           ++next;
         } else {
-          mesh.normals[id] = Add(mesh.normals[id], normal);
+          sums[id] = Add(sums[id], normal);
         }
         recent.Keep(key, index, id);
       }
@@ -338,6 +351,26 @@ void Weld(const Facets& facets, PositionTable& table, STLResult& mesh) {
     }
     tri += 3;
   }
+}
+
+// MakeLarge() for the parallel welds: the page faults of a fresh array cost more than
+// writing it, so all threads take them before the array is filled.
+template <class T>
+std::vector<T> MakeLargeShared(size_t n, size_t threads) {
+  std::vector<T> array;
+  ReserveLarge(array, n);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(array.data()) & ~(kPage - 1);
+  const size_t bytes = reinterpret_cast<uintptr_t>(array.data() + n) - first;
+  if (bytes >= (size_t{8} << 20)) {
+    ParallelRanges(bytes, threads, size_t{2} << 20, [&](size_t begin, size_t end) {
+      madvise(reinterpret_cast<void*>(first + begin), end - begin, MADV_POPULATE_WRITE);
+    });
+  }
+#endif
+  array.resize(n);
+  return array;
 }
 
 // Parallel welding, equal to Weld() element by element. Corners are grouped by a
@@ -367,7 +400,7 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
   const size_t parts = size_t{1} << bits;
 
   STLResult mesh;
-  mesh.triangles = MakeLarge<int32_t>(corners);
+  mesh.triangles = MakeLargeShared<int32_t>(corners, threads);
   // Until the last pass each corner's slot holds its partition. Passes over corners write
   // only the slots of their own chunk, so threads never share a cache line of them.
   uint32_t* const tri = reinterpret_cast<uint32_t*>(mesh.triangles.data());
@@ -479,8 +512,8 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
     firstId[i] = vertices;
     for (size_t part = 0; part < parts; ++part) vertices += firsts[part * chunks + i];
   }
-  mesh.vertices = MakeLarge<Vector3>(vertices);
-  mesh.normals = MakeLarge<Vector3>(vertices);
+  mesh.vertices = MakeLargeShared<Vector3>(vertices, threads);
+  mesh.normals = MakeLargeShared<Vector3>(vertices, threads);
   ParallelFor(chunks, [&](size_t i) {
     size_t id = firstId[i];
     forPlaces(i, [&](size_t c, uint32_t part, uint32_t at) {
@@ -501,11 +534,221 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
   return mesh;
 }
 
+// Parallel welding for files whose facets come in surface order, as meshes are written:
+// contiguous chunks are welded on their own (each reading its part of the file once),
+// then the chunks' vertices are merged by key-hash partitions. A vertex whose key recurs
+// in later chunks keeps its first chunk's sum and takes the later chunks' normals one by
+// one, chunk after chunk, so every sum is formed in file order as in the single pass.
+// This holds while matching keys are numerically equal (then matching does not depend on
+// which keys a table has seen); a tolerance match, or keys recurring in too many chunks,
+// give nullopt and the caller takes SmoothParallel.
+constexpr size_t kChunkFacets = 8192;  // 24576 corners: a local id fits 15 bits
+constexpr int kLocalBits = 15;
+constexpr uint8_t kMaxDepth = 8;
+
+struct ChunkWeld {
+  std::vector<Vector3> keys, sums;
+  // A head (depth 0, the key's first chunk): its vertex id once known. Otherwise the
+  // head's chunk << kLocalBits | local id, and depth = how many chunks before this one
+  // hold the key.
+  std::vector<uint32_t> link;
+  std::vector<uint8_t> depth;
+  std::vector<uint16_t> part;
+  size_t heads = 0;
+  uint8_t maxDepth = 0;
+};
+
+template <class Facets>
+std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
+  const size_t count = facets.size();
+  const size_t chunkFacets = std::min(kChunkFacets, (count + 2 * threads - 1) / (2 * threads));
+  const size_t chunks = (count + chunkFacets - 1) / chunkFacets;
+  const auto facetRange = [&](size_t j) {
+    return std::pair{j * chunkFacets, std::min(count, (j + 1) * chunkFacets)};
+  };
+  STLResult mesh;
+  mesh.triangles = MakeLargeShared<int32_t>(3 * count, threads);
+  int32_t* const tri = mesh.triangles.data();
+  std::vector<ChunkWeld> weld(chunks);
+  std::atomic<bool> refused{false};
+
+  // Each chunk welded alone; local ids go to the triangles for now.
+  std::atomic<size_t> nextChunk{0};
+  ParallelFor(threads, [&](size_t) {
+    PositionTable table(16);
+    for (size_t j; (j = nextChunk.fetch_add(1)) < chunks && !refused.load();) {
+      const auto [first, end] = facetRange(j);
+      const size_t expected = (end - first) / 2 + (end - first) / 16 + 16;
+      table.Reset(expected);
+      ChunkWeld& w = weld[j];
+      w.keys.reserve(expected);
+      w.sums.reserve(expected);
+      Weld<false>(facets, first, end, table, w.keys, w.sums, tri + 3 * first);
+      if (table.LooseMatches() != 0) refused.store(true);
+    }
+  });
+  if (refused.load()) return std::nullopt;
+
+  // Partitions of the chunks' keys, each walked in chunk order.
+  size_t total = 0;
+  for (const ChunkWeld& w : weld) total += w.keys.size();
+  int bits = 5;
+  while (bits < 10 && (total >> bits) > 8192) ++bits;
+  const size_t parts = size_t{1} << bits;
+  std::vector<uint32_t> start(chunks * parts);
+  ParallelFor(chunks, [&](size_t j) {
+    ChunkWeld& w = weld[j];
+    const size_t n = w.keys.size();
+    w.part.resize(n);
+    uint32_t* row = &start[j * parts];
+    for (size_t l = 0; l < n; ++l) {
+      const uint16_t part = static_cast<uint16_t>(PartitionMix(KeyHash(w.keys[l])) >> (32 - bits));
+      w.part[l] = part;
+      ++row[part];
+    }
+  });
+  std::vector<size_t> partStart(parts + 1);
+  size_t running = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    partStart[part] = running;
+    for (size_t j = 0; j < chunks; ++j) {
+      const uint32_t n = start[j * parts + part];
+      start[j * parts + part] = static_cast<uint32_t>(running);
+      running += n;
+    }
+  }
+  partStart[parts] = running;
+  // The keys are copied into their partition's group, so the merge reads them in order;
+  // it then leaves each key's link and depth in place of the key.
+  struct Entry {
+    uint32_t bits[3];  // the key; after the merge: link, depth
+    uint32_t ref;      // chunk << kLocalBits | local id
+  };
+  std::unique_ptr<Entry[]> grouped(new Entry[total]);
+  const std::vector<uint32_t> chunkPlace = start;
+  ParallelFor(chunks, [&](size_t j) {
+    uint32_t* row = &start[j * parts];
+    const ChunkWeld& w = weld[j];
+    for (size_t l = 0; l < w.keys.size(); ++l) {
+      Entry& e = grouped[row[w.part[l]]++];
+      std::memcpy(e.bits, &w.keys[l], sizeof(e.bits));
+      e.ref = static_cast<uint32_t>(j << kLocalBits | l);
+    }
+  });
+  std::atomic<size_t> nextPart{0};
+  ParallelFor(threads, [&](size_t) {
+    PositionTable table(16);
+    std::vector<uint32_t> headOf;
+    std::vector<uint8_t> chain;
+    for (size_t part; (part = nextPart.fetch_add(1)) < parts && !refused.load();) {
+      const size_t n = partStart[part + 1] - partStart[part];
+      table.Reset(n + 16);
+      headOf.clear();
+      chain.clear();
+      for (size_t i = partStart[part]; i < partStart[part + 1]; ++i) {
+        Entry& e = grouped[i];
+        Vector3 key;
+        std::memcpy(&key, e.bits, sizeof(key));
+        bool inserted;
+        const uint32_t id =
+            table.FindOrInsert(key, KeyHash(key), static_cast<uint32_t>(headOf.size()), inserted);
+        if (inserted) {
+          headOf.push_back(e.ref);
+          chain.push_back(0);
+          e.bits[1] = 0;
+        } else if (chain[id] == kMaxDepth) {
+          refused.store(true);
+          break;
+        } else {
+          e.bits[0] = headOf[id];
+          e.bits[1] = ++chain[id];
+        }
+      }
+      if (table.LooseMatches() != 0) refused.store(true);
+    }
+  });
+  if (refused.load()) return std::nullopt;
+  // Links and depths back to the chunks, found by the places the keys were copied to.
+  ParallelFor(chunks, [&](size_t j) {
+    ChunkWeld& w = weld[j];
+    std::vector<uint32_t> place(chunkPlace.begin() + static_cast<ptrdiff_t>(j * parts),
+                                chunkPlace.begin() + static_cast<ptrdiff_t>((j + 1) * parts));
+    const size_t n = w.keys.size();
+    w.link.resize(n);
+    w.depth.resize(n);
+    for (size_t l = 0; l < n; ++l) {
+      const Entry& e = grouped[place[w.part[l]]++];
+      w.depth[l] = static_cast<uint8_t>(e.bits[1]);
+      if (e.bits[1] != 0) w.link[l] = e.bits[0];
+      w.heads += e.bits[1] == 0;
+      w.maxDepth = std::max(w.maxDepth, w.depth[l]);
+    }
+    std::vector<uint16_t>().swap(w.part);
+  });
+  grouped.reset();
+
+  // Later chunks' normals added to their heads' sums, chunk after chunk.
+  uint8_t depths = 0;
+  for (const ChunkWeld& w : weld) depths = std::max(depths, w.maxDepth);
+  for (uint8_t d = 1; d <= depths; ++d) {
+    ParallelFor(chunks, [&](size_t j) {
+      const ChunkWeld& w = weld[j];
+      if (w.maxDepth < d) return;
+      const auto [first, end] = facetRange(j);
+      for (size_t f = first; f < end; ++f) {
+        for (size_t k = 0; k < 3; ++k) {
+          const auto l = static_cast<size_t>(tri[3 * f + k]);
+          if (w.depth[l] != d) continue;
+          Vector3 normal;
+          std::memcpy(&normal, facets.Record(f), sizeof(normal));
+          const uint32_t head = w.link[l];
+          Vector3& sum = weld[head >> kLocalBits].sums[head & ((1u << kLocalBits) - 1)];
+          sum = Add(sum, normal);
+        }
+      }
+    });
+  }
+
+  // Vertex ids in order of first appearance: chunk by chunk, heads in local order.
+  std::vector<size_t> firstId(chunks);
+  size_t vertices = 0;
+  for (size_t j = 0; j < chunks; ++j) {
+    firstId[j] = vertices;
+    vertices += weld[j].heads;
+  }
+  mesh.vertices = MakeLargeShared<Vector3>(vertices, threads);
+  mesh.normals = MakeLargeShared<Vector3>(vertices, threads);
+  ParallelFor(chunks, [&](size_t j) {
+    ChunkWeld& w = weld[j];
+    size_t id = firstId[j];
+    for (size_t l = 0; l < w.keys.size(); ++l) {
+      if (w.depth[l] != 0) continue;
+      mesh.vertices[id] = w.keys[l];
+      mesh.normals[id] = NormalizedFast(w.sums[l]);
+      w.link[l] = static_cast<uint32_t>(id++);
+    }
+  });
+  ParallelFor(chunks, [&](size_t j) {
+    const ChunkWeld& w = weld[j];
+    const auto [first, end] = facetRange(j);
+    for (size_t c = 3 * first; c < 3 * end; ++c) {
+      const auto l = static_cast<size_t>(tri[c]);
+      uint32_t id = w.link[l];
+      if (w.depth[l] != 0) id = weld[id >> kLocalBits].link[id & ((1u << kLocalBits) - 1)];
+      tri[c] = static_cast<int32_t>(id);
+    }
+  });
+  return mesh;
+}
+
 // Welding without a mesh split: one pass, normals summed in place.
 template <class Facets>
 STLResult SmoothSingle(const Facets& facets, size_t threads) {
   const size_t count = facets.size();
-  if (threads > 1 && count >= Importer::ParallelWeldFacets) return SmoothParallel(facets, threads);
+  if (threads > 1 && count >= Importer::ParallelWeldFacets) {
+    std::optional<STLResult> mesh = SmoothChunked(facets, threads);
+    return mesh ? std::move(*mesh) : SmoothParallel(facets, threads);
+  }
   STLResult mesh;
   // A closed surface has about half as many vertices as facets.
   const size_t expected = std::min(count / 2 + count / 16 + 16, 3 * count);
@@ -514,10 +757,11 @@ STLResult SmoothSingle(const Facets& facets, size_t threads) {
   mesh.triangles = MakeLarge<int32_t>(3 * count);
   PositionTable table(expected);
   // Up to a few MB the table stays in the caches and loading ahead only costs time.
+  int32_t* const tri = mesh.triangles.data();
   if (table.Bytes() > (size_t{4} << 20)) {
-    Weld<true>(facets, table, mesh);
+    Weld<true>(facets, 0, count, table, mesh.vertices, mesh.normals, tri);
   } else {
-    Weld<false>(facets, table, mesh);
+    Weld<false>(facets, 0, count, table, mesh.vertices, mesh.normals, tri);
   }
   NormalizeAll(mesh.normals);
   return mesh;

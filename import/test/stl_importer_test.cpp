@@ -277,6 +277,8 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
     if (vertex % 50 == 0) p.y = rng() % 2 ? inf : -inf;
   });
   for (size_t f = 0; f < infinite.size(); f += 97) infinite[f].normal.x = nan;  // NaN sums too
+  std::vector<Facet> atThreshold = Torus(2 * Importer::ParallelWeldFacets, nullptr);
+  atThreshold.resize(Importer::ParallelWeldFacets);
 
   struct Case {
     std::string name;
@@ -312,7 +314,19 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
                }
              }),
        false},
-      {"at the threshold", Torus(Importer::ParallelWeldFacets, nullptr), false},
+      {"all of these, with keys a step apart",  // the tolerance match takes the other path
+       Torus(n,
+             [&](Vector3& p, size_t vertex, std::mt19937& rng) {
+               if (vertex % 40 == 0) p.x = nan;
+               if (vertex % 50 == 1) p.y = rng() % 2 ? inf : -inf;
+               if (vertex % 2) p.z = rng() % 2 ? 0.0f : -0.0f;
+               if (vertex % 9 == 0) {
+                 p.y = 1.9f * 16;
+                 for (uint32_t k = rng() % 3; k > 0; --k) p.y = std::nextafter(p.y, 1e9f);
+               }
+             }),
+       false},
+      {"at the threshold", atThreshold, false},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> bytes = BinaryStl(c.facets);
