@@ -287,7 +287,6 @@ class RecentCorners {
 template <bool Ahead, class Facets>
 void Weld(const Facets& facets, size_t first, size_t end, PositionTable& table,
           std::vector<Vector3>& vertices, std::vector<Vector3>& sums, int32_t* tri) {
-  const size_t count = end;
   RecentCorners recent;
   constexpr size_t kAhead = 16;
   struct Hashes {
@@ -310,15 +309,15 @@ void Weld(const Facets& facets, size_t first, size_t end, PositionTable& table,
     }
   };
   if constexpr (Ahead) {
-    for (size_t f = first; f < std::min(count, first + kAhead); ++f) hashAhead(f);
+    for (size_t f = first; f < std::min(end, first + kAhead); ++f) hashAhead(f);
   }
   uint32_t next = 0;
-  for (size_t f = first; f < count; ++f) {
+  for (size_t f = first; f < end; ++f) {
     const uint8_t* p = facets.Record(f);
     Hashes own = {};
     if constexpr (Ahead) {
       own = hashes[f % kAhead];
-      if (f + kAhead < count) hashAhead(f + kAhead);
+      if (f + kAhead < end) hashAhead(f + kAhead);
     }
     if (!table.HasRoom(3)) {
       table.Grow();
@@ -545,6 +544,7 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
 constexpr size_t kChunkFacets = 8192;  // 24576 corners: a local id fits 15 bits
 constexpr int kLocalBits = 15;
 constexpr uint8_t kMaxDepth = 8;
+constexpr size_t kMaxChunks = 4096;  // bounds the per-chunk partition counts
 
 struct ChunkWeld {
   std::vector<Vector3> keys, sums;
@@ -563,6 +563,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   const size_t count = facets.size();
   const size_t chunkFacets = std::min(kChunkFacets, (count + 2 * threads - 1) / (2 * threads));
   const size_t chunks = (count + chunkFacets - 1) / chunkFacets;
+  if (chunks > kMaxChunks) return std::nullopt;
   const auto facetRange = [&](size_t j) {
     return std::pair{j * chunkFacets, std::min(count, (j + 1) * chunkFacets)};
   };
