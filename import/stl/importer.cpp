@@ -561,7 +561,7 @@ struct ChunkWeld {
 template <class Facets>
 std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   const size_t count = facets.size();
-  const size_t chunkFacets = std::min(kChunkFacets, (count + 2 * threads - 1) / (2 * threads));
+  const size_t chunkFacets = std::min(kChunkFacets, (count + threads - 1) / threads);
   const size_t chunks = (count + chunkFacets - 1) / chunkFacets;
   if (chunks > kMaxChunks) return std::nullopt;
   const auto facetRange = [&](size_t j) {
@@ -573,7 +573,15 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   std::vector<ChunkWeld> weld(chunks);
   std::atomic<bool> refused{false};
 
-  // Each chunk welded alone; local ids go to the triangles for now.
+  // The merge's partitions, for about 8k keys each (a closed surface has about half as
+  // many vertices as facets, and a few more appear in two chunks).
+  int bits = 5;
+  while (bits < 10 && (count / 2 >> bits) > 8192) ++bits;
+  const size_t parts = size_t{1} << bits;
+  std::vector<uint32_t> start(chunks * parts);
+
+  // Each chunk welded alone, local ids in the triangles for now; then its keys' partitions
+  // are counted.
   std::atomic<size_t> nextChunk{0};
   ParallelFor(threads, [&](size_t) {
     PositionTable table(16);
@@ -586,6 +594,14 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
       w.sums.reserve(expected);
       Weld<false>(facets, first, end, table, w.keys, w.sums, tri + 3 * first);
       if (table.LooseMatches() != 0) refused.store(true);
+      const size_t n = w.keys.size();
+      w.part.resize(n);
+      uint32_t* row = &start[j * parts];
+      for (size_t l = 0; l < n; ++l) {
+        const auto part = static_cast<uint16_t>(PartitionMix(KeyHash(w.keys[l])) >> (32 - bits));
+        w.part[l] = part;
+        ++row[part];
+      }
     }
   });
   if (refused.load()) return std::nullopt;
@@ -593,21 +609,6 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   // Partitions of the chunks' keys, each walked in chunk order.
   size_t total = 0;
   for (const ChunkWeld& w : weld) total += w.keys.size();
-  int bits = 5;
-  while (bits < 10 && (total >> bits) > 8192) ++bits;
-  const size_t parts = size_t{1} << bits;
-  std::vector<uint32_t> start(chunks * parts);
-  ParallelFor(chunks, [&](size_t j) {
-    ChunkWeld& w = weld[j];
-    const size_t n = w.keys.size();
-    w.part.resize(n);
-    uint32_t* row = &start[j * parts];
-    for (size_t l = 0; l < n; ++l) {
-      const uint16_t part = static_cast<uint16_t>(PartitionMix(KeyHash(w.keys[l])) >> (32 - bits));
-      w.part[l] = part;
-      ++row[part];
-    }
-  });
   std::vector<size_t> partStart(parts + 1);
   size_t running = 0;
   for (size_t part = 0; part < parts; ++part) {
@@ -688,28 +689,6 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   });
   grouped.reset();
 
-  // Later chunks' normals added to their heads' sums, chunk after chunk.
-  uint8_t depths = 0;
-  for (const ChunkWeld& w : weld) depths = std::max(depths, w.maxDepth);
-  for (uint8_t d = 1; d <= depths; ++d) {
-    ParallelFor(chunks, [&](size_t j) {
-      const ChunkWeld& w = weld[j];
-      if (w.maxDepth < d) return;
-      const auto [first, end] = facetRange(j);
-      for (size_t f = first; f < end; ++f) {
-        for (size_t k = 0; k < 3; ++k) {
-          const auto l = static_cast<size_t>(tri[3 * f + k]);
-          if (w.depth[l] != d) continue;
-          Vector3 normal;
-          std::memcpy(&normal, facets.Record(f), sizeof(normal));
-          const uint32_t head = w.link[l];
-          Vector3& sum = weld[head >> kLocalBits].sums[head & ((1u << kLocalBits) - 1)];
-          sum = Add(sum, normal);
-        }
-      }
-    });
-  }
-
   // Vertex ids in order of first appearance: chunk by chunk, heads in local order.
   std::vector<size_t> firstId(chunks);
   size_t vertices = 0;
@@ -717,8 +696,39 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
     firstId[j] = vertices;
     vertices += weld[j].heads;
   }
-  mesh.vertices = MakeLargeShared<Vector3>(vertices, threads);
-  mesh.normals = MakeLargeShared<Vector3>(vertices, threads);
+
+  // Later chunks' normals added to their heads' sums, chunk after chunk (depth after
+  // depth). The first round runs beside the allocation of the result arrays.
+  uint8_t depths = 0;
+  for (const ChunkWeld& w : weld) depths = std::max(depths, w.maxDepth);
+  const auto addRound = [&](size_t j, uint8_t d) {
+    const ChunkWeld& w = weld[j];
+    if (w.maxDepth < d) return;
+    const auto [first, end] = facetRange(j);
+    for (size_t f = first; f < end; ++f) {
+      for (size_t k = 0; k < 3; ++k) {
+        const auto l = static_cast<size_t>(tri[3 * f + k]);
+        if (w.depth[l] != d) continue;
+        Vector3 normal;
+        std::memcpy(&normal, facets.Record(f), sizeof(normal));
+        const uint32_t head = w.link[l];
+        Vector3& sum = weld[head >> kLocalBits].sums[head & ((1u << kLocalBits) - 1)];
+        sum = Add(sum, normal);
+      }
+    }
+  };
+  ParallelFor(chunks + 2, [&](size_t t) {
+    if (t == 0) {
+      mesh.vertices = MakeLarge<Vector3>(vertices);
+    } else if (t == 1) {
+      mesh.normals = MakeLarge<Vector3>(vertices);
+    } else {
+      addRound(t - 2, 1);
+    }
+  });
+  for (uint8_t d = 2; d <= depths; ++d) {
+    ParallelFor(chunks, [&](size_t j) { addRound(j, d); });
+  }
   ParallelFor(chunks, [&](size_t j) {
     ChunkWeld& w = weld[j];
     size_t id = firstId[j];
