@@ -561,7 +561,7 @@ struct ChunkWeld {
 template <class Facets>
 std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   const size_t count = facets.size();
-  const size_t chunkFacets = std::min(kChunkFacets, (count + threads - 1) / threads);
+  const size_t chunkFacets = std::min(kChunkFacets, (count + 2 * threads - 1) / (2 * threads));
   const size_t chunks = (count + chunkFacets - 1) / chunkFacets;
   if (chunks > kMaxChunks) return std::nullopt;
   const auto facetRange = [&](size_t j) {
@@ -573,10 +573,10 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   std::vector<ChunkWeld> weld(chunks);
   std::atomic<bool> refused{false};
 
-  // The merge's partitions, for about 8k keys each (a closed surface has about half as
+  // The merge's partitions, for about 4k keys each (a closed surface has about half as
   // many vertices as facets, and a few more appear in two chunks).
   int bits = 5;
-  while (bits < 10 && (count / 2 >> bits) > 8192) ++bits;
+  while (bits < 10 && (count / 2 >> bits) > 4096) ++bits;
   const size_t parts = size_t{1} << bits;
   std::vector<uint32_t> start(chunks * parts);
 
@@ -627,6 +627,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
     uint32_t ref;      // chunk << kLocalBits | local id
   };
   std::unique_ptr<Entry[]> grouped(new Entry[total]);
+  AdviseHugePages(grouped.get(), total * sizeof(Entry));
   const std::vector<uint32_t> chunkPlace = start;
   ParallelFor(chunks, [&](size_t j) {
     uint32_t* row = &start[j * parts];
