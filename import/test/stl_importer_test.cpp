@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -347,6 +348,32 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
       ExpectSameBits(single[0].triangles, parallel[0].triangles, what + "triangles");
     }
   }
+
+  // The text form welds its facets the same way.
+  std::string text = "solid torus\n";
+  const auto put = [&](const char* word, const Vector3& v) {
+    char number[32];
+    text += word;
+    for (float x : {v.x, v.y, v.z}) {
+      text += ' ';
+      text.append(number, std::to_chars(number, number + sizeof(number), x).ptr);
+    }
+    text += '\n';
+  };
+  for (const Facet& f : Torus(n, nullptr)) {
+    put("facet normal", f.normal);
+    text += "outer loop\n";
+    for (const Vector3& v : {f.a, f.b, f.c}) put("vertex", v);
+    text += "endloop\nendfacet\n";
+  }
+  MemoryStream one(ToBytes(text)), four(ToBytes(text));
+  const std::vector<STLResult> single = Importer::Import(one, true, IndexFormat::UInt32, 1);
+  const std::vector<STLResult> parallel = Importer::Import(four, true, IndexFormat::UInt32, 4);
+  ASSERT_EQ(single.size(), 1u);
+  ASSERT_EQ(parallel.size(), 1u);
+  ExpectSameBits(single[0].vertices, parallel[0].vertices, "text: vertices");
+  ExpectSameBits(single[0].normals, parallel[0].normals, "text: normals");
+  ExpectSameBits(single[0].triangles, parallel[0].triangles, "text: triangles");
 }
 
 ImportMeshResult ImportStl(const std::vector<uint8_t>& bytes) {
