@@ -1,8 +1,10 @@
 #include "import/importer/stl_importer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "import/import_error.h"
+#include "import/parallel.h"
 #include "import/stl/importer.h"
 
 namespace Orvanta::Common {
@@ -20,10 +22,23 @@ ImportMeshResult StlImporter::Import() {
   Stl::STLResult& mesh = meshes.front();
   const PointConversion positions(_config.Converter, true);
   const PointConversion directions(_config.Converter, false);
-  positions.InPlace(reinterpret_cast<float*>(mesh.vertices.data()), mesh.vertices.size());
-  directions.InPlace(reinterpret_cast<float*>(mesh.normals.data()), mesh.normals.size());
+  // Large meshes are converted and reversed in ranges on the import threads.
+  constexpr size_t kRange = 16384;
+  const size_t parts = 2 * ParallelThreads();
+  const auto convert = [parts](const PointConversion& conversion, std::vector<Vector3>& points) {
+    ParallelRanges(points.size(), parts, kRange, [&](size_t begin, size_t end) {
+      conversion.InPlace(reinterpret_cast<float*>(points.data() + begin), end - begin);
+    });
+  };
+  convert(positions, mesh.vertices);
+  convert(directions, mesh.normals);
   if (_config.Converter.NeedFlipWindingOrder) {
-    std::reverse(mesh.triangles.begin(), mesh.triangles.end());
+    // Swaps the first half with the mirrored second half.
+    std::vector<int32_t>& tri = mesh.triangles;
+    const size_t n = tri.size();
+    ParallelRanges(n / 2, parts, kRange, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) std::swap(tri[i], tri[n - 1 - i]);
+    });
   }
 
   ImportMeshResult result;

@@ -576,6 +576,22 @@ void PlyFileImpl::OfferRowSinks() {
     size_t rows, values;
   };
   std::vector<Offer> offers;
+  // Properties are found by name, so elements of one name feed the same groups: such a
+  // group is read the plain way, never through a sink.
+  std::vector<std::pair<const ParsingHelper*, size_t>> owner;  // group, its first element
+  std::vector<const ParsingHelper*> shared;
+  for (size_t e = 0; e < _elements.size(); ++e) {
+    for (const PropertyLookup& lookup : lookups[e]) {
+      if (lookup.Skip) continue;
+      const auto it = std::find_if(owner.begin(), owner.end(),
+                                   [&](const auto& o) { return o.first == lookup.Helper; });
+      if (it == owner.end()) {
+        owner.emplace_back(lookup.Helper, e);
+      } else if (it->second != e) {
+        shared.push_back(lookup.Helper);
+      }
+    }
+  }
   for (size_t e = 0; e < _elements.size(); ++e) {
     const PlyElement& element = _elements[e];
     const std::vector<PropertyLookup>& lk = lookups[e];
@@ -583,7 +599,10 @@ void PlyFileImpl::OfferRowSinks() {
     for (const PlyProperty& property : element.Properties) hasList = hasList || property.IsList;
     for (size_t i = 0; i < lk.size(); ++i) {
       ParsingHelper* helper = lk[i].Helper;
-      if (lk[i].Skip || helper->Data->Sink == nullptr || !helper->Uniform) continue;
+      if (lk[i].Skip || helper->Data->Sink == nullptr || !helper->Uniform ||
+          std::find(shared.begin(), shared.end(), helper) != shared.end()) {
+        continue;
+      }
       bool seen = false;
       for (size_t j = 0; j < i; ++j) seen = seen || lk[j].Helper == helper;
       if (seen) continue;

@@ -308,6 +308,24 @@ INSTANTIATE_TEST_SUITE_P(PlyImporter, LargeMeshes,
                          ::testing::Values(std::pair<size_t, size_t>{40000, 90000},
                                            std::pair<size_t, size_t>{160000, 330000}));
 
+// Properties are found by element and property name, so two elements of one name feed
+// the same groups; the rows of both must never overrun an array sized for one.
+TEST(PlyImporter, TwoElementsOfOneNameAreReadSafely) {
+  for (bool big : {false, true}) {
+    Bytes b(big);
+    b.Text(std::string("ply\nformat ") + (big ? "binary_big_endian" : "binary_little_endian") +
+           " 1.0\nelement vertex 2\nproperty float x\nproperty float y\nproperty float z\n"
+           "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
+           "element face 1\nproperty list uchar int vertex_indices\nend_header\n");
+    for (int i = 0; i < 7; ++i) b.F(static_cast<float>(i)).F(1).F(2);
+    b.U8(3).I32(0).I32(1).I32(1);
+    const ImportMeshResult r = ImportPly(b.Get());
+    ASSERT_TRUE(r.MeshVertices.has_value());
+    ASSERT_EQ(r.MeshVertices->size(), 2u) << "the rows of the first element";
+    EXPECT_EQ((*r.MeshVertices)[1], (Vector3{0.001f, 0.002f, 0.001f}));
+  }
+}
+
 TEST(PlyImporter, ConfigurationErrors) {
   auto message = [](auto&& call) -> std::string {
     try {
