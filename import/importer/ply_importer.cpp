@@ -361,6 +361,11 @@ ImportMeshResult PlyImporter::Import() {
   if (_config.MeshFileType != FileType::PLY) throw ImportError("_config.MeshFileType is not PLY");
 
   for (const Request& request : Requests()) {
+    // Most files lack some of the optional elements: no exception for those.
+    if (PlyHelper::FindElement(request.element, _plyFile.GetElements()) < 0) {
+      _dictPlyData[request.key] = nullptr;
+      continue;
+    }
     try {
       _dictPlyData[request.key] =
           _plyFile.RequestPropertiesFromElement(request.element, request.properties, 0);
