@@ -22,24 +22,25 @@ ImportMeshResult StlImporter::Import() {
   Stl::STLResult& mesh = meshes.front();
   const PointConversion positions(_config.Converter, true);
   const PointConversion directions(_config.Converter, false);
-  // Large meshes are converted and reversed in ranges on the import threads.
-  constexpr size_t kRange = 16384;
-  const size_t parts = 2 * ParallelThreads();
-  const auto convert = [parts](const PointConversion& conversion, std::vector<Vector3>& points) {
-    ParallelRanges(points.size(), parts, kRange, [&](size_t begin, size_t end) {
-      conversion.InPlace(reinterpret_cast<float*>(points.data() + begin), end - begin);
-    });
-  };
-  convert(positions, mesh.vertices);
-  convert(directions, mesh.normals);
-  if (_config.Converter.NeedFlipWindingOrder) {
-    // Swaps the first half with the mirrored second half.
-    std::vector<int32_t>& tri = mesh.triangles;
-    const size_t n = tri.size();
-    ParallelRanges(n / 2, parts, kRange, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) std::swap(tri[i], tri[n - 1 - i]);
-    });
-  }
+  // Large meshes are converted and reversed in one round of ranges on the import threads:
+  // range k converts its share of the vertices and normals and swaps its share of the
+  // index pairs (the first half with the mirrored second half).
+  std::vector<int32_t>& tri = mesh.triangles;
+  const size_t points = mesh.vertices.size(), n = tri.size();
+  const bool reverse = _config.Converter.NeedFlipWindingOrder;
+  const size_t pairs = reverse ? n / 2 : 0;
+  const size_t ranges =
+      std::max<size_t>(1, std::min(2 * ParallelThreads(), std::max(points, pairs) / 16384));
+  ParallelFor(ranges, [&](size_t k) {
+    const auto share = [&](size_t total) {
+      return std::pair{total * k / ranges, total * (k + 1) / ranges};
+    };
+    const auto [p0, p1] = share(points);
+    positions.InPlace(reinterpret_cast<float*>(mesh.vertices.data() + p0), p1 - p0);
+    directions.InPlace(reinterpret_cast<float*>(mesh.normals.data() + p0), p1 - p0);
+    const auto [i0, i1] = share(pairs);
+    for (size_t i = i0; i < i1; ++i) std::swap(tri[i], tri[n - 1 - i]);
+  });
 
   ImportMeshResult result;
   result.MeshName = _config.MeshName;

@@ -554,6 +554,8 @@ struct ChunkWeld {
   std::vector<uint32_t> link;
   std::vector<uint8_t> depth;
   std::vector<uint16_t> part;
+  // The chunk's corners' local ids, when they are not kept in the result array.
+  std::vector<int32_t> local;
   size_t heads = 0;
   uint8_t maxDepth = 0;
 };
@@ -568,9 +570,15 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
     return std::pair{j * chunkFacets, std::min(count, (j + 1) * chunkFacets)};
   };
   STLResult mesh;
-  mesh.triangles = MakeLargeShared<int32_t>(3 * count, threads);
-  int32_t* const tri = mesh.triangles.data();
+  // Up to a few MB the chunks keep their local ids, and the result array is sized later
+  // beside the other results instead of before the first round; larger ones keep them in
+  // place, which needs no second copy of the indices.
+  const bool local = 3 * count * sizeof(int32_t) < (size_t{8} << 20);
+  if (!local) mesh.triangles = MakeLargeShared<int32_t>(3 * count, threads);
   std::vector<ChunkWeld> weld(chunks);
+  const auto localIds = [&](size_t j) {
+    return local ? weld[j].local.data() : mesh.triangles.data() + 3 * facetRange(j).first;
+  };
   std::atomic<bool> refused{false};
 
   // The merge's partitions, for about 4k keys each (a closed surface has about half as
@@ -592,7 +600,8 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
       ChunkWeld& w = weld[j];
       w.keys.reserve(expected);
       w.sums.reserve(expected);
-      Weld<false>(facets, first, end, table, w.keys, w.sums, tri + 3 * first);
+      if (local) w.local.resize(3 * (end - first));
+      Weld<false>(facets, first, end, table, w.keys, w.sums, localIds(j));
       if (table.LooseMatches() != 0) refused.store(true);
       const size_t n = w.keys.size();
       w.part.resize(n);
@@ -706,9 +715,10 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
     const ChunkWeld& w = weld[j];
     if (w.maxDepth < d) return;
     const auto [first, end] = facetRange(j);
+    const int32_t* ids = localIds(j);
     for (size_t f = first; f < end; ++f) {
       for (size_t k = 0; k < 3; ++k) {
-        const auto l = static_cast<size_t>(tri[3 * f + k]);
+        const auto l = static_cast<size_t>(ids[3 * (f - first) + k]);
         if (w.depth[l] != d) continue;
         Vector3 normal;
         std::memcpy(&normal, facets.Record(f), sizeof(normal));
@@ -718,13 +728,15 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
       }
     }
   };
-  ParallelFor(chunks + 2, [&](size_t t) {
+  ParallelFor(chunks + 3, [&](size_t t) {
     if (t == 0) {
       mesh.vertices = MakeLarge<Vector3>(vertices);
     } else if (t == 1) {
       mesh.normals = MakeLarge<Vector3>(vertices);
+    } else if (t == 2) {
+      if (local) mesh.triangles = MakeLarge<int32_t>(3 * count);
     } else {
-      addRound(t - 2, 1);
+      addRound(t - 3, 1);
     }
   });
   for (uint8_t d = 2; d <= depths; ++d) {
@@ -743,8 +755,10 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   ParallelFor(chunks, [&](size_t j) {
     const ChunkWeld& w = weld[j];
     const auto [first, end] = facetRange(j);
-    for (size_t c = 3 * first; c < 3 * end; ++c) {
-      const auto l = static_cast<size_t>(tri[c]);
+    const int32_t* ids = localIds(j);
+    int32_t* tri = mesh.triangles.data() + 3 * first;
+    for (size_t c = 0; c < 3 * (end - first); ++c) {
+      const auto l = static_cast<size_t>(ids[c]);
       uint32_t id = w.link[l];
       if (w.depth[l] != 0) id = weld[id >> kLocalBits].link[id & ((1u << kLocalBits) - 1)];
       tri[c] = static_cast<int32_t>(id);

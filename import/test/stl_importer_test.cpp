@@ -399,6 +399,29 @@ TEST(StlImporter, ConvertsAndReversesTheIndexArray) {
   EXPECT_EQ(*two.MeshTriangles, (std::vector<int32_t>{3, 2, 1, 2, 1, 0}));
 }
 
+// Large meshes are converted and reversed in ranges: the same as converting the single
+// pass's mesh, the middle index of an odd count staying in place.
+TEST(StlImporter, LargeMeshesConvertAndReverseInRanges) {
+  std::vector<Facet> facets = Torus(3 * Importer::ParallelWeldFacets, nullptr);
+  facets.resize(facets.size() - 1 + facets.size() % 2);  // an odd facet count
+  const std::vector<uint8_t> bytes = BinaryStl(facets);
+  MemoryStream stream{std::span<const uint8_t>(bytes)};
+  const std::vector<STLResult> single = Importer::Import(stream, true, IndexFormat::UInt32, 1);
+  const ImportMeshResult r = ImportStl(bytes);
+  ASSERT_EQ(single.size(), 1u);
+  ASSERT_EQ(r.MeshVertices->size(), single[0].vertices.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < single[0].vertices.size(); ++i) {
+    const Vector3 p = single[0].vertices[i], n = single[0].normals[i];
+    wrong += (*r.MeshVertices)[i] != Vector3{p.x * 0.001f, p.z * 0.001f, p.y * 0.001f};
+    wrong += (*r.MeshNormals)[i] != Vector3{n.x, n.z, n.y};
+  }
+  const std::vector<int32_t>& tri = single[0].triangles;
+  ASSERT_EQ(r.MeshTriangles->size(), tri.size());
+  for (size_t i = 0; i < tri.size(); ++i) wrong += (*r.MeshTriangles)[i] != tri[tri.size() - 1 - i];
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(StlImporter, Errors) {
   auto message = [](auto&& call) -> std::string {
     try {
