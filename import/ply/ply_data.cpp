@@ -484,11 +484,13 @@ void PlyFileImpl::ReadPasses(MemoryStream& stream, bool guessUniform) {
   struct ForgetCounts {
     std::vector<int>& counts;
     std::vector<std::vector<AsciiMark>>& marks;
+    std::vector<PendingCounts>& pending;
     ~ForgetCounts() {
       counts.clear();
       marks.clear();
+      pending.clear();
     }
-  } forget{_uniformListCount, _asciiMarks};
+  } forget{_uniformListCount, _asciiMarks, _pendingCounts};
   if (counting) {
     if (IsBinary) {
       ParseDataBinary(stream, true);
@@ -696,6 +698,7 @@ uint8_t* EnsureRoom(PlyFileImpl::ParsingHelper& helper, uint64_t bytes) {
 // started before any range waits for it.
 class DeferredFills {
  public:
+  void AddTask(std::function<void()> task) { tasks_.push_back(std::move(task)); }
   size_t AddSizing(RowSink* sink) {
     for (size_t i = 0; i < sizings_.size(); ++i) {
       if (sizings_[i] == sink) return i;
@@ -718,13 +721,17 @@ class DeferredFills {
       const size_t step = ((rows + parts - 1) / parts + align - 1) / align * align;
       for (size_t b = 0; b < rows; b += step) slices.push_back({j, b, std::min(rows, b + step)});
     }
-    const size_t first = sizings_.size();
-    std::unique_ptr<std::atomic<bool>[]> sized(new std::atomic<bool>[first]);
-    for (size_t i = 0; i < first; ++i) sized[i].store(false);
+    const size_t sizings = sizings_.size(), first = sizings + tasks_.size();
+    std::unique_ptr<std::atomic<bool>[]> sized(new std::atomic<bool>[sizings]);
+    for (size_t i = 0; i < sizings; ++i) sized[i].store(false);
     ParallelFor(first + slices.size(), [&](size_t i) {
-      if (i < first) {
+      if (i < sizings) {
         sizings_[i]->Prepare(true);
         sized[i].store(true, std::memory_order_release);
+        return;
+      }
+      if (i < first) {
+        tasks_[i - sizings]();
         return;
       }
       const Slice& slice = slices[i - first];
@@ -735,6 +742,7 @@ class DeferredFills {
     });
     jobs_.clear();
     sizings_.clear();
+    tasks_.clear();
   }
 
  private:
@@ -745,6 +753,7 @@ class DeferredFills {
   };
   std::vector<Job> jobs_;
   std::vector<RowSink*> sizings_;
+  std::vector<std::function<void()>> tasks_;
 };
 
 }  // namespace
@@ -758,6 +767,13 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
   size_t pos = start;
   DeferredFills deferred;
   std::atomic<bool> guessFailed{false};
+  if (!firstPass) {
+    for (const PendingCounts& pending : _pendingCounts) {
+      deferred.AddTask(
+          [pending] { pending.property->ListCounts.assign(pending.rows, pending.count); });
+    }
+    _pendingCounts.clear();
+  }
 
   for (size_t e = 0; e < _elements.size(); ++e) {
     PlyElement& element = _elements[e];
@@ -959,7 +975,12 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
             throw UniformGuessFailed{};
           }
           if (firstPass && !lookup.Skip) {
-            property.ListCounts.assign(rows, static_cast<int32_t>(first));
+            if (_guessUniform && rows * rowBytes >= kParallelBytes) {
+              // Written in the filling round, beside the rows.
+              _pendingCounts.push_back({&property, rows, static_cast<int32_t>(first)});
+            } else {
+              property.ListCounts.assign(rows, static_cast<int32_t>(first));
+            }
             lookup.Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows * itemBytes);
           } else if (!firstPass && !lookup.Skip && itemBytes > 0) {
             ParsingHelper& helper = *lookup.Helper;

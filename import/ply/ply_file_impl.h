@@ -101,6 +101,13 @@ class PlyFileImpl {
   // each row while copying it.
   bool _guessUniform = false;
   bool _guessed = false;
+  // During one Read: list counts the counting pass found uniform, written while filling.
+  struct PendingCounts {
+    PlyProperty* property;
+    size_t rows;
+    int32_t count;
+  };
+  std::vector<PendingCounts> _pendingCounts;
   // During one Read: marks of the large text elements, from the counting pass.
   std::vector<std::vector<AsciiMark>> _asciiMarks;  // ... and did so for some element
 };

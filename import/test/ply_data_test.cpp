@@ -65,9 +65,11 @@ TEST(PlyData, ListRowsThatBreakTheFirstCountAreReadExactly) {
     uint8_t oddCount;
     bool readFaces;
   };
-  const Case cases[] = {{5, 1, 4, true},          {5, 4, 2, true},         {5, 2, 0, false},
-                        {30000, 15000, 4, true},  {30000, 29999, 2, true}, {30000, 1, 5, true},
-                        {30000, 15000, 4, false}, {30000, 100, 0, true}};
+  const Case cases[] = {{5, 1, 4, true},          {5, 4, 2, true},
+                        {5, 2, 0, false},         {30000, 15000, 4, true},
+                        {30000, 29999, 2, true},  {30000, 1, 5, true},
+                        {30000, 15000, 4, false}, {30000, 100, 0, true},
+                        {30000, 30000, 3, true}};  // no odd row: taken as uniform
   for (const Case& c : cases) {
     for (bool big : {false, true}) {
       Bytes b(big);
