@@ -397,15 +397,22 @@ double PeakRatio(const Mesh& mesh, const std::filesystem::path& path, FileType t
   return static_cast<double>(peak) / static_cast<double>(fileBytes + resultBytes);
 }
 
+// Keeps each benchmark's best repetition: on a shared machine noise only ever adds time,
+// and baselines, peers and ours are all taken the same way.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      seconds_[run.benchmark_name()] =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
-      for (const auto& [name, counter] : run.counters) {
-        if (name == "bytes_per_second") mbps_[run.benchmark_name()] = counter.value / 1e6;
+      if (run.error_occurred || run.iterations == 0 || run.run_type == Run::RT_Aggregate) {
+        continue;
+      }
+      const std::string name = run.benchmark_name();
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      auto it = seconds_.find(name);
+      if (it != seconds_.end() && it->second <= seconds) continue;
+      seconds_[name] = seconds;
+      for (const auto& [counter, value] : run.counters) {
+        if (counter == "bytes_per_second") mbps_[name] = value.value / 1e6;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -438,6 +445,11 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
+  // A full run takes each measurement several times (see RatioReporter).
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(smoke ? 1 : 5);
+  bool given = false;
+  for (char* arg : args) given = given || std::string(arg).starts_with("--benchmark_repetitions");
+  if (!given) args.push_back(repetitions.data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
 
@@ -499,8 +511,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf(
-      "\nRatios of this run (ours / baseline as throughput; peer = peer time / ours); ours "
-      "used %zu import thread(s), baselines and peers one:\n",
+      "\nRatios of this run, each side its best repetition (ours / baseline as throughput; "
+      "peer = peer time / ours); ours used %zu import thread(s), baselines and peers one:\n",
       ParallelThreads());
   for (const Mesh& m : g_meshes) {
     const std::string s = "/" + m.label;
