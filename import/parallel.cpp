@@ -35,14 +35,6 @@ size_t ChooseThreads() {
   return std::min(cpus, kMaxThreads);
 }
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 // Workers find a new job by its generation number without taking a lock; the lock and
 // condition variable serve only those that went to sleep.
 class Pool {
@@ -81,7 +73,7 @@ class Pool {
     // A worker counts itself inside before it looks at open_, and this looks at the count
     // only after closing: each either sees the other or stays out.
     open_.store(false);
-    while (inside_.load() != 0) Pause();
+    while (inside_.load() != 0) SpinPause();
     if (error_) std::rethrow_exception(error_);
     return true;
   }
@@ -108,7 +100,7 @@ class Pool {
     for (;;) {
       int spins = 0;
       while (generation_.load(std::memory_order_acquire) == seen && spins < kSpins) {
-        Pause();
+        SpinPause();
         ++spins;
       }
       if (generation_.load(std::memory_order_acquire) == seen) {

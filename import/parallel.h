@@ -17,6 +17,15 @@ size_t ParallelThreads();
 // tasks on the calling thread.
 void ParallelFor(size_t tasks, const std::function<void(size_t)>& task);
 
+// One step of a short busy wait (the CPU's pause hint).
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 // Splits [0, count) into about `parts` ranges whose bounds are multiples of `align`
 // (except the end) and runs range(begin, end) for each in parallel.
 void ParallelRanges(size_t count, size_t parts, size_t align,

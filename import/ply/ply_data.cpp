@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "import/ascii_number.h"
 #include "import/import_error.h"
@@ -736,7 +735,7 @@ class DeferredFills {
       }
       const Slice& slice = slices[i - first];
       for (size_t k : jobs_[slice.job].after) {
-        while (!sized[k].load(std::memory_order_acquire)) std::this_thread::yield();
+        while (!sized[k].load(std::memory_order_acquire)) SpinPause();
       }
       jobs_[slice.job].range(slice.begin, slice.end);
     });
