@@ -352,6 +352,24 @@ void Weld(const Facets& facets, size_t first, size_t end, PositionTable& table,
   }
 }
 
+// Partition groups laid out one after another, each holding its chunks' items in chunk
+// order: `counts` (chunk-major, chunks x parts) becomes where each chunk's items start in
+// its partition's group; the result is where each group starts, plus the end.
+std::vector<size_t> PlaceGroups(std::vector<uint32_t>& counts, size_t chunks, size_t parts) {
+  std::vector<size_t> groupStart(parts + 1);
+  size_t running = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    groupStart[part] = running;
+    for (size_t j = 0; j < chunks; ++j) {
+      const uint32_t n = counts[j * parts + part];
+      counts[j * parts + part] = static_cast<uint32_t>(running);
+      running += n;
+    }
+  }
+  groupStart[parts] = running;
+  return groupStart;
+}
+
 // MakeLarge() for the parallel welds: the page faults of a fresh array cost more than
 // writing it, so all threads take them before the array is filled.
 template <class T>
@@ -425,17 +443,7 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
       }
     }
   });
-  std::vector<size_t> partStart(parts + 1);
-  size_t running = 0;
-  for (size_t part = 0; part < parts; ++part) {
-    partStart[part] = running;
-    for (size_t i = 0; i < chunks; ++i) {
-      const uint32_t n = chunkStart[i * parts + part];
-      chunkStart[i * parts + part] = static_cast<uint32_t>(running);
-      running += n;
-    }
-  }
-  partStart[parts] = running;
+  const std::vector<size_t> partStart = PlaceGroups(chunkStart, chunks, parts);
   // Visits the corners of chunk i in order with their places in the groups.
   const auto forPlaces = [&](size_t i, auto&& visit) {
     std::vector<uint32_t> place(chunkStart.begin() + static_cast<ptrdiff_t>(i * parts),
@@ -618,17 +626,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   // Partitions of the chunks' keys, each walked in chunk order.
   size_t total = 0;
   for (const ChunkWeld& w : weld) total += w.keys.size();
-  std::vector<size_t> partStart(parts + 1);
-  size_t running = 0;
-  for (size_t part = 0; part < parts; ++part) {
-    partStart[part] = running;
-    for (size_t j = 0; j < chunks; ++j) {
-      const uint32_t n = start[j * parts + part];
-      start[j * parts + part] = static_cast<uint32_t>(running);
-      running += n;
-    }
-  }
-  partStart[parts] = running;
+  const std::vector<size_t> partStart = PlaceGroups(start, chunks, parts);
   // The keys are copied into their partition's group, so the merge reads them in order;
   // it then leaves each key's link and depth in place of the key.
   struct Entry {
