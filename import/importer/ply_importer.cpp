@@ -107,6 +107,17 @@ struct FaceWatermark {
     max = hi;
     done = triangles;
   }
+  // Widens the range by indices already in their final order.
+  void Include(const std::vector<int32_t>& indices) {
+    for (const int32_t i : indices) {
+      min = std::min(min, i);
+      max = std::max(max, i);
+    }
+  }
+  // Some index seen so far is negative or not below vertexCount.
+  bool Outside(size_t vertexCount) const {
+    return min < 0 || (max >= 0 && static_cast<size_t>(max) >= vertexCount);
+  }
 };
 
 inline uint32_t LoadU32(const uint8_t* p, bool swap) {
@@ -164,16 +175,36 @@ void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scal
   dst[n - 1] = Vector3{o[0] * scale[0], o[1] * scale[1], o[2] * scale[2]};
 }
 
-// Sink storage comes from the reading thread's heap (memory it has just freed is reused
-// warm, where a worker's own heap would start from fresh pages). Rows that come in order
-// grow the array a block at a time, so the zero-fill of resize touches only bytes about
-// to be written, in cache; rows that come in ranges need the whole array sized first.
-template <class T>
-void Reserve(std::optional<std::vector<T>>& out, size_t items, size_t& size) {
-  out.emplace();
-  ReserveLarge(*out, items);
-  size = items;
-}
+// A sink's result array, `PerRow` items a row. Storage comes from the reading thread's
+// heap (memory it has just freed is reused warm, where a worker's own heap would start
+// from fresh pages). Rows that come in order grow the array a block at a time, so the
+// zero-fill of resize touches only bytes about to be written, in cache; rows that come in
+// ranges need the whole array sized first.
+template <class T, size_t PerRow>
+class ArraySink : public RowSink {
+ public:
+  void Prepare(bool ranges) override {
+    ranges_ = ranges;
+    if (ranges) out->resize(PerRow * rows_);
+  }
+  std::optional<std::vector<T>> out;
+
+ protected:
+  void Reserve(size_t rows) {
+    out.emplace();
+    ReserveLarge(*out, PerRow * rows);
+    rows_ = rows;
+  }
+  // Where rows [firstRow, firstRow + rows) go.
+  T* Room(size_t firstRow, size_t rows) {
+    if (!ranges_) out->resize(PerRow * (firstRow + rows));
+    return out->data() + PerRow * firstRow;
+  }
+
+ private:
+  size_t rows_ = 0;
+  bool ranges_ = false;
+};
 
 using PointKernel = void (*)(const uint8_t*, size_t, size_t, const float*, Vector3*);
 
@@ -196,7 +227,7 @@ PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index) {
 }
 
 // Positions or normals (float rows) written once, converted, into the result array.
-class PointSink final : public RowSink {
+class PointSink final : public ArraySink<Vector3, 1> {
  public:
   PointSink(const CoordinateConverter& converter, bool applyUnitRate)
       : index_(converter.GetAxisOrderIndex()) {
@@ -207,54 +238,36 @@ class PointSink final : public RowSink {
   bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
     if (valuesPerRow != 3) return false;
     kernel_ = bigEndian ? ChoosePointKernel<true>(index_) : ChoosePointKernel<false>(index_);
-    Reserve(out, rows, size_);
+    Reserve(rows);
     return true;
   }
-  void Prepare(bool ranges) override {
-    ranges_ = ranges;
-    if (ranges) out->resize(size_);
-  }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
-    if (!ranges_) out->resize(firstRow + rows);
-    kernel_(first, rowStride, rows, scale_, out->data() + firstRow);
+    kernel_(first, rowStride, rows, scale_, Room(firstRow, rows));
   }
-  std::optional<std::vector<Vector3>> out;
 
  private:
   std::array<int32_t, 3> index_;
   float scale_[3];
   PointKernel kernel_ = nullptr;
-  size_t size_ = 0;
-  bool ranges_ = false;
 };
 
 // Four one-byte channels a row.
-class ColorSink final : public RowSink {
+class ColorSink final : public ArraySink<Color32, 1> {
  public:
   bool Accept(size_t rows, size_t valuesPerRow, bool) override {
     if (valuesPerRow != 4) return false;
-    Reserve(out, rows, size_);
+    Reserve(rows);
     return true;
   }
-  void Prepare(bool ranges) override {
-    ranges_ = ranges;
-    if (ranges) out->resize(size_);
-  }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
-    if (!ranges_) out->resize(firstRow + rows);
-    Color32* dst = out->data() + firstRow;
+    Color32* dst = Room(firstRow, rows);
     for (size_t i = 0; i < rows; ++i, first += rowStride) std::memcpy(dst + i, first, 4);
   }
-  std::optional<std::vector<Color32>> out;
-
- private:
-  size_t size_ = 0;
-  bool ranges_ = false;
 };
 
 // Triangles of three 32-bit indices, winding reversed as they are unpacked, each index
 // compared (unsigned, so negative ones count too) with the vertex count.
-class FaceSink final : public RowSink {
+class FaceSink final : public ArraySink<int32_t, 3> {
  public:
   FaceSink(bool flip, size_t vertices)
       : flip_(flip), limit_(static_cast<uint32_t>(std::min<size_t>(vertices, UINT32_MAX))) {}
@@ -262,16 +275,11 @@ class FaceSink final : public RowSink {
     if (valuesPerRow != 3) return false;
     swap_ = bigEndian;
     outOfRange_.store(false);
-    Reserve(out, 3 * rows, size_);
+    Reserve(rows);
     return true;
   }
-  void Prepare(bool ranges) override {
-    ranges_ = ranges;
-    if (ranges) out->resize(size_);
-  }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
-    if (!ranges_) out->resize(3 * (firstRow + rows));
-    int32_t* dst = out->data() + 3 * firstRow;
+    int32_t* dst = Room(firstRow, rows);
     if (swap_) {
       flip_ ? Unpack<true, true>(first, rowStride, rows, dst)
             : Unpack<true, false>(first, rowStride, rows, dst);
@@ -282,7 +290,6 @@ class FaceSink final : public RowSink {
   }
   // Some index was negative or not below the vertex count given at construction.
   bool OutOfRange() const { return outOfRange_.load(); }
-  std::optional<std::vector<int32_t>> out;
 
  private:
   using U4 = uint32_t __attribute__((vector_size(16)));
@@ -312,8 +319,6 @@ class FaceSink final : public RowSink {
   bool flip_;
   uint32_t limit_;
   bool swap_ = false;
-  bool ranges_ = false;
-  size_t size_ = 0;
   std::atomic<bool> outOfRange_{false};
 };
 
@@ -471,15 +476,7 @@ ImportMeshResult PlyImporter::Import() {
       const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
       if (faceSink.OutOfRange() || !vertexRows ||
           vertexCount != static_cast<size_t>(vertexRows->Count)) {
-        // Rare: find the range for the check below (the winding is already reversed).
-        faceMark.flip = false;
-        faceMark.Process(
-            std::span<uint8_t>(reinterpret_cast<uint8_t*>(result.MeshTriangles->data()),
-                               result.MeshTriangles->size() * 4),
-            result.MeshTriangles->size() * 4);
-      } else if (!result.MeshTriangles->empty()) {
-        faceMark.min = 0;
-        faceMark.max = 0;
+        faceMark.Include(*result.MeshTriangles);  // rare: the range for the message below
       }
     } else if (directFaces.storage) {
       result.MeshTriangles = directFaces.Take(*f);
@@ -529,7 +526,7 @@ ImportMeshResult PlyImporter::Import() {
 
   if (result.MeshTriangles && !result.MeshTriangles->empty()) {
     const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
-    if (faceMark.min < 0 || static_cast<size_t>(faceMark.max) >= vertexCount) {
+    if (faceMark.Outside(vertexCount)) {
       const int32_t bad = faceMark.min < 0 ? faceMark.min : faceMark.max;
       throw CorruptDataError("ply face index " + std::to_string(bad) +
                              " is outside the vertex range 0.." + std::to_string(vertexCount) +
