@@ -1126,7 +1126,6 @@ void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
   if (guessFailed.load() && !firstPass) {
     throw UniformGuessFailed{};
   }
-  (void)_scratch;
   stream.SetPosition(firstPass ? start : pos);
 }
 

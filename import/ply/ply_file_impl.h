@@ -93,7 +93,6 @@ class PlyFileImpl {
   std::vector<std::string> _objInfo;
   // Registry in insertion order: key = HashFnv1a(element name + property name).
   std::vector<std::pair<uint32_t, std::shared_ptr<ParsingHelper>>> _userData;
-  std::array<uint8_t, 64> _scratch{};
   // During one Read: elements whose list rows the counting pass found to share one
   // item count (the count, or -1), so the filling pass need not scan them again.
   std::vector<int> _uniformListCount;
