@@ -390,6 +390,26 @@ std::vector<T> MakeLargeShared(size_t n, size_t threads) {
   return array;
 }
 
+// What of `finish` is left to do on a mesh, in one round of ranges: range k converts its
+// share of the points and swaps its share of the index pairs (the first half with the
+// mirrored second half).
+void FinishMesh(STLResult& mesh, const Importer::Finish& finish, size_t threads) {
+  std::vector<int32_t>& tri = mesh.triangles;
+  const size_t points = finish.points ? mesh.vertices.size() : 0, n = tri.size();
+  const size_t pairs = finish.reverseWinding ? n / 2 : 0;
+  if (points == 0 && pairs == 0) return;
+  const size_t ranges = std::max<size_t>(1, std::min(2 * threads, std::max(points, pairs) / 16384));
+  ParallelFor(ranges, [&](size_t k) {
+    const auto share = [&](size_t total) {
+      return std::pair{total * k / ranges, total * (k + 1) / ranges};
+    };
+    const auto [p0, p1] = share(points);
+    if (p1 > p0) finish.points(mesh.vertices.data() + p0, mesh.normals.data() + p0, p1 - p0);
+    const auto [i0, i1] = share(pairs);
+    for (size_t i = i0; i < i1; ++i) std::swap(tri[i], tri[n - 1 - i]);
+  });
+}
+
 // Parallel welding, equal to Weld() element by element. Corners are grouped by a
 // partition taken from their key hash (equal keys have equal hashes, so they meet in one
 // partition) and each partition is welded on its own with a table that fits in L2,
@@ -556,8 +576,8 @@ constexpr size_t kMaxChunks = 4096;  // bounds the per-chunk partition counts
 
 struct ChunkWeld {
   std::vector<Vector3> keys, sums;
-  // A head (depth 0, the key's first chunk): its vertex id once known. Otherwise the
-  // head's chunk << kLocalBits | local id, and depth = how many chunks before this one
+  // A head (depth 0, the key's first chunk): its rank among the chunk's heads. Otherwise
+  // the head's chunk << kLocalBits | local id, and depth = how many chunks before this one
   // hold the key.
   std::vector<uint32_t> link;
   std::vector<uint8_t> depth;
@@ -569,7 +589,8 @@ struct ChunkWeld {
 };
 
 template <class Facets>
-std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
+std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
+                                       const Importer::Finish& finish) {
   const size_t count = facets.size();
   const size_t chunkFacets = std::min(kChunkFacets, (count + 2 * threads - 1) / (2 * threads));
   const size_t chunks = (count + chunkFacets - 1) / chunkFacets;
@@ -689,8 +710,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
     for (size_t l = 0; l < n; ++l) {
       const Entry& e = grouped[place[w.part[l]]++];
       w.depth[l] = static_cast<uint8_t>(e.bits[1]);
-      if (e.bits[1] != 0) w.link[l] = e.bits[0];
-      w.heads += e.bits[1] == 0;
+      w.link[l] = e.bits[1] != 0 ? e.bits[0] : static_cast<uint32_t>(w.heads++);
       w.maxDepth = std::max(w.maxDepth, w.depth[l]);
     }
     std::vector<uint16_t>().swap(w.part);
@@ -740,38 +760,53 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads) {
   for (uint8_t d = 2; d <= depths; ++d) {
     ParallelFor(chunks, [&](size_t j) { addRound(j, d); });
   }
+  // Each chunk writes its heads' vertices and its facets' indices, finished as asked; the
+  // indices are reversed on the way where they are not read in place.
+  const bool reverseHere = finish.reverseWinding && local;
+  const size_t n = 3 * count;
   ParallelFor(chunks, [&](size_t j) {
-    ChunkWeld& w = weld[j];
-    size_t id = firstId[j];
+    const ChunkWeld& w = weld[j];
+    const size_t firstVertex = firstId[j];
+    size_t id = firstVertex;
     for (size_t l = 0; l < w.keys.size(); ++l) {
       if (w.depth[l] != 0) continue;
       mesh.vertices[id] = w.keys[l];
       mesh.normals[id] = NormalizedFast(w.sums[l]);
-      w.link[l] = static_cast<uint32_t>(id++);
+      ++id;
     }
-  });
-  ParallelFor(chunks, [&](size_t j) {
-    const ChunkWeld& w = weld[j];
+    if (finish.points && w.heads != 0) {
+      finish.points(mesh.vertices.data() + firstVertex, mesh.normals.data() + firstVertex, w.heads);
+    }
     const auto [first, end] = facetRange(j);
     const int32_t* ids = localIds(j);
-    int32_t* tri = mesh.triangles.data() + 3 * first;
+    int32_t* tri = mesh.triangles.data();
     for (size_t c = 0; c < 3 * (end - first); ++c) {
       const auto l = static_cast<size_t>(ids[c]);
-      uint32_t id = w.link[l];
-      if (w.depth[l] != 0) id = weld[id >> kLocalBits].link[id & ((1u << kLocalBits) - 1)];
-      tri[c] = static_cast<int32_t>(id);
+      const uint32_t link = w.link[l];
+      size_t vertex = firstVertex + link;
+      if (w.depth[l] != 0) {
+        const size_t head = link >> kLocalBits;
+        vertex = firstId[head] + weld[head].link[link & ((1u << kLocalBits) - 1)];
+      }
+      const size_t at = 3 * first + c;
+      tri[reverseHere ? n - 1 - at : at] = static_cast<int32_t>(vertex);
     }
   });
+  if (finish.reverseWinding && !reverseHere) FinishMesh(mesh, {nullptr, true}, threads);
   return mesh;
 }
 
 // Welding without a mesh split: one pass, normals summed in place.
 template <class Facets>
-STLResult SmoothSingle(const Facets& facets, size_t threads) {
+STLResult SmoothSingle(const Facets& facets, size_t threads, const Importer::Finish& finish) {
   const size_t count = facets.size();
   if (threads > 1 && count >= Importer::ParallelWeldFacets) {
-    std::optional<STLResult> mesh = SmoothChunked(facets, threads);
-    return mesh ? std::move(*mesh) : SmoothParallel(facets, threads);
+    if (std::optional<STLResult> mesh = SmoothChunked(facets, threads, finish)) {
+      return std::move(*mesh);
+    }
+    STLResult mesh = SmoothParallel(facets, threads);
+    FinishMesh(mesh, finish, threads);
+    return mesh;
   }
   STLResult mesh;
   // A closed surface has about half as many vertices as facets.
@@ -788,6 +823,7 @@ STLResult SmoothSingle(const Facets& facets, size_t threads) {
     Weld<false>(facets, 0, count, table, mesh.vertices, mesh.normals, tri);
   }
   NormalizeAll(mesh.normals);
+  FinishMesh(mesh, finish, threads);
   return mesh;
 }
 
@@ -864,20 +900,23 @@ std::vector<STLResult> Hard(const Facets& facets, size_t perMesh) {
 
 template <class Facets>
 std::vector<STLResult> Build(const Facets& facets, bool smooth, IndexFormat indexFormat,
-                             size_t threads) {
-  if (!smooth) {
-    return Hard(facets, static_cast<size_t>(indexFormat == IndexFormat::UInt32
-                                                ? Importer::MaxFacetsPerMesh32
-                                                : Importer::MaxFacetsPerMesh16));
-  }
+                             size_t threads, const Importer::Finish& finish) {
   const size_t limit = indexFormat == IndexFormat::UInt32 ? 2147483646u : 65535u;
-  if (facets.size() == 0) return {};
-  if (3 * facets.size() <= limit) {
+  if (smooth && facets.size() != 0 && 3 * facets.size() <= limit) {
     std::vector<STLResult> meshes;  // a braced list would copy the mesh
-    meshes.push_back(SmoothSingle(facets, threads));
+    meshes.push_back(SmoothSingle(facets, threads, finish));
     return meshes;
   }
-  return SmoothSplit(facets, limit);
+  std::vector<STLResult> meshes;
+  if (!smooth) {
+    meshes = Hard(facets, static_cast<size_t>(indexFormat == IndexFormat::UInt32
+                                                  ? Importer::MaxFacetsPerMesh32
+                                                  : Importer::MaxFacetsPerMesh16));
+  } else if (facets.size() != 0) {
+    meshes = SmoothSplit(facets, limit);
+  }
+  for (STLResult& mesh : meshes) FinishMesh(mesh, finish, threads);
+  return meshes;
 }
 
 // --- ASCII ---------------------------------------------------------------------------------
@@ -993,6 +1032,11 @@ std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth,
 
 std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
                                         size_t threads) {
+  return Import(stream, smooth, indexFormat, threads, Finish{});
+}
+
+std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
+                                        size_t threads, const Finish& finish) {
   threads = std::max<size_t>(threads, 1);
   if (IsBinary(stream)) {
     const std::span<const uint8_t> bytes = stream.Rest();
@@ -1002,11 +1046,11 @@ std::vector<STLResult> Importer::Import(MemoryStream& stream, bool smooth, Index
     if (static_cast<uint64_t>(count) * kFacetBytes > bytes.size() - kHeaderBytes - 4) {
       throw TruncatedDataError("The stl file is error");
     }
-    return Build(BinaryFacets{bytes.data() + kHeaderBytes + 4, count}, smooth, indexFormat,
-                 threads);
+    return Build(BinaryFacets{bytes.data() + kHeaderBytes + 4, count}, smooth, indexFormat, threads,
+                 finish);
   }
   const std::vector<Facet> facets = ReadAsciiFacets(stream);
-  return Build(FacetList{facets}, smooth, indexFormat, threads);
+  return Build(FacetList{facets}, smooth, indexFormat, threads, finish);
 }
 
 }  // namespace Orvanta::Common::Stl

@@ -2,6 +2,7 @@
 // The STL reader: binary or ASCII facets turned into indexed meshes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "import/memory_stream.h"
@@ -37,6 +38,15 @@ class Importer {
     Vector3 normal, a, b, c;
   };
 
+  // Work on the finished meshes, done while they are written where the welding allows it
+  // (a pass over the results saved): `points` converts vertices and normals in place, on
+  // disjoint ranges and possibly from several threads at once; `reverseWinding` reverses
+  // each mesh's index array.
+  struct Finish {
+    std::function<void(Vector3* vertices, Vector3* normals, size_t n)> points;
+    bool reverseWinding = false;
+  };
+
   static constexpr int32_t MaxFacetsPerMesh16 = 21845;
   static constexpr int32_t MaxFacetsPerMesh32 = 715827882;
   // Smooth single meshes of at least this many facets are welded by several threads.
@@ -61,6 +71,9 @@ class Importer {
   // result does not depend on it.
   static std::vector<STLResult> Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
                                        size_t threads);
+  // The same, the meshes finished as `finish` asks.
+  static std::vector<STLResult> Import(MemoryStream& stream, bool smooth, IndexFormat indexFormat,
+                                       size_t threads, const Finish& finish);
 
   // Leaves the stream where it was.
   static bool IsBinary(const MemoryStream& stream);

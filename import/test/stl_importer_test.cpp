@@ -265,6 +265,26 @@ void ExpectSameBits(const std::vector<T>& single, const std::vector<T>& parallel
   }
 }
 
+// Finishing while the mesh is written equals finishing the single pass's mesh afterwards.
+const Importer::Finish kHalveAndReverse = {
+    [](Vector3* vertices, Vector3* normals, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        vertices[i] = {vertices[i].x * 0.5f, vertices[i].y * 0.5f, vertices[i].z * 0.5f};
+        normals[i] = {-normals[i].x, normals[i].y, normals[i].z};
+      }
+    },
+    true};
+
+void ExpectFinished(const STLResult& single, const STLResult& finished, const std::string& what) {
+  STLResult expected = single;
+  kHalveAndReverse.points(expected.vertices.data(), expected.normals.data(),
+                          expected.vertices.size());
+  std::reverse(expected.triangles.begin(), expected.triangles.end());
+  ExpectSameBits(expected.vertices, finished.vertices, what + "finished vertices");
+  ExpectSameBits(expected.normals, finished.normals, what + "finished normals");
+  ExpectSameBits(expected.triangles, finished.triangles, what + "finished triangles");
+}
+
 TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -346,6 +366,11 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
       ExpectSameBits(single[0].vertices, parallel[0].vertices, what + "vertices");
       ExpectSameBits(single[0].normals, parallel[0].normals, what + "normals");
       ExpectSameBits(single[0].triangles, parallel[0].triangles, what + "triangles");
+      MemoryStream again(bytes);
+      const std::vector<STLResult> finished =
+          Importer::Import(again, true, IndexFormat::UInt32, threads, kHalveAndReverse);
+      ASSERT_EQ(finished.size(), 1u) << c.name;
+      ExpectFinished(single[0], finished[0], what);
     }
   }
 
@@ -397,6 +422,32 @@ TEST(StlImporter, ConvertsAndReversesTheIndexArray) {
   const ImportMeshResult two = ImporterFactory::CreateImporter(named)->Import();
   EXPECT_EQ(two.MeshName, "liver");
   EXPECT_EQ(*two.MeshTriangles, (std::vector<int32_t>{3, 2, 1, 2, 1, 0}));
+}
+
+// Meshes whose indices are too many to keep apart are welded in place and reversed after,
+// split meshes and hard ones are finished each.
+TEST(StlReader, FinishingLargeSplitAndHardMeshes) {
+  const std::vector<uint8_t> large = BinaryStl(Torus(700000, nullptr));
+  MemoryStream one(large), three(large);
+  const std::vector<STLResult> single = Importer::Import(one, true, IndexFormat::UInt32, 1);
+  const std::vector<STLResult> finished =
+      Importer::Import(three, true, IndexFormat::UInt32, 3, kHalveAndReverse);
+  ASSERT_EQ(single.size(), 1u);
+  ASSERT_EQ(finished.size(), 1u);
+  ExpectFinished(single[0], finished[0], "in place: ");
+
+  const std::vector<uint8_t> bytes = BinaryStl(Torus(140000, nullptr));  // 70000 vertices
+  for (bool smooth : {true, false}) {
+    MemoryStream plain(bytes), asked(bytes);
+    const std::vector<STLResult> meshes = Importer::Import(plain, smooth, IndexFormat::UInt16, 1);
+    const std::vector<STLResult> done =
+        Importer::Import(asked, smooth, IndexFormat::UInt16, 2, kHalveAndReverse);
+    ASSERT_GE(meshes.size(), 2u);
+    ASSERT_EQ(done.size(), meshes.size());
+    for (size_t m = 0; m < meshes.size(); ++m) {
+      ExpectFinished(meshes[m], done[m], (smooth ? "split " : "hard ") + std::to_string(m) + ": ");
+    }
+  }
 }
 
 // Large meshes are converted and reversed in ranges: the same as converting the single
