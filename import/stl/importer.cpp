@@ -573,6 +573,14 @@ constexpr size_t kChunkFacets = 8192;  // 24576 corners: a local id fits 15 bits
 constexpr int kLocalBits = 15;
 constexpr uint8_t kMaxDepth = 8;
 constexpr size_t kMaxChunks = 4096;  // bounds the per-chunk partition counts
+constexpr uint16_t kAlone = 0xFFFF;  // above every partition
+
+// A key as the merge reads it; the merge leaves the key's link and depth in place of its
+// first two words.
+struct ChunkEntry {
+  uint32_t bits[3];
+  uint32_t local;  // the key's local id
+};
 
 struct ChunkWeld {
   std::vector<Vector3> keys, sums;
@@ -581,7 +589,12 @@ struct ChunkWeld {
   // hold the key.
   std::vector<uint32_t> link;
   std::vector<uint8_t> depth;
+  // Each key's partition, or kAlone for a key no other chunk holds (it skips the merge),
+  // and its hash mixed, until the merge's results are taken back.
   std::vector<uint16_t> part;
+  std::vector<uint32_t> mix;
+  // The keys other chunks may hold too, sorted by partition (with marks only).
+  std::unique_ptr<ChunkEntry[]> grouped;
   // The chunk's corners' local ids, when they are not kept in the result array.
   std::vector<int32_t> local;
   size_t heads = 0;
@@ -615,10 +628,30 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
   int bits = 5;
   while (bits < 10 && (count / 2 >> bits) > 4096) ++bits;
   const size_t parts = size_t{1} << bits;
-  std::vector<uint32_t> start(chunks * parts);
+  // Each chunk's keys of each partition, at sliceAt in the chunk's entries.
+  std::vector<uint32_t> sliceAt(chunks * parts), sliceSize(chunks * parts);
+  std::vector<ChunkEntry*> entries(chunks);
+  // Up to some 100k facets each chunk first marks the hashes of its keys in a bit set of
+  // its own (eight bits or more per key); keys whose mark no other chunk shares are their
+  // chunk's alone and skip the merge. In a file in surface order most keys are. The
+  // others are then sorted by partition in their chunk's memory; without marks, all keys
+  // are copied into one array in partition order.
+  int markBits = 12;
+  while (markBits < 20 && (size_t{1} << markBits) < 8 * (count / 2)) ++markBits;
+  const size_t markWords = (size_t{1} << markBits) / 64;
+  const bool mark = chunks * markWords * sizeof(uint64_t) <= (size_t{2} << 20);
+  std::unique_ptr<uint64_t[]> marks(mark ? new uint64_t[chunks * markWords] : nullptr);
+  const auto markOf = [&](uint32_t mix) { return mix & ((uint32_t{1} << markBits) - 1); };
+  const auto partOf = [&](uint32_t mix) { return static_cast<uint16_t>(mix >> (32 - bits)); };
+  const auto toEntry = [](const Vector3& key, size_t l) {
+    ChunkEntry e;
+    std::memcpy(e.bits, &key, sizeof(e.bits));
+    e.local = static_cast<uint32_t>(l);
+    return e;
+  };
 
-  // Each chunk welded alone, local ids in the triangles for now; then its keys' partitions
-  // are counted.
+  // Each chunk welded alone, local ids in the triangles for now; then its keys marked, or
+  // their partitions counted.
   std::atomic<size_t> nextChunk{0};
   ParallelFor(threads, [&](size_t) {
     PositionTable table(16);
@@ -634,101 +667,128 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
       if (table.LooseMatches() != 0) refused.store(true);
       const size_t n = w.keys.size();
       w.part.resize(n);
-      uint32_t* row = &start[j * parts];
+      if (mark) w.mix.resize(n);
+      uint64_t* own = mark ? &marks[j * markWords] : nullptr;
+      if (mark) std::fill(own, own + markWords, 0);
+      std::vector<uint32_t> counts(mark ? 0 : parts);
       for (size_t l = 0; l < n; ++l) {
-        const auto part = static_cast<uint16_t>(PartitionMix(KeyHash(w.keys[l])) >> (32 - bits));
-        w.part[l] = part;
-        ++row[part];
+        const uint32_t mix = PartitionMix(KeyHash(w.keys[l]));
+        if (mark) {
+          w.mix[l] = mix;
+          own[markOf(mix) / 64] |= uint64_t{1} << (markOf(mix) % 64);
+        } else {
+          w.part[l] = partOf(mix);
+          ++counts[w.part[l]];
+        }
       }
+      if (!mark) std::copy(counts.begin(), counts.end(), &sliceSize[j * parts]);
     }
   });
   if (refused.load()) return std::nullopt;
 
-  // Partitions of the chunks' keys, each walked in chunk order.
-  size_t total = 0;
-  for (const ChunkWeld& w : weld) total += w.keys.size();
-  const std::vector<size_t> partStart = PlaceGroups(start, chunks, parts);
-  // The keys are copied into their partition's group, so the merge reads them in order;
-  // it then leaves each key's link and depth in place of the key.
-  struct Entry {
-    uint32_t bits[3];  // the key; after the merge: link, depth
-    uint32_t ref;      // chunk << kLocalBits | local id
-  };
-  std::unique_ptr<Entry[]> grouped(new Entry[total]);
-  AdviseHugePages(grouped.get(), total * sizeof(Entry));
-  const std::vector<uint32_t> chunkPlace = start;
-  ParallelFor(chunks, [&](size_t j) {
-    uint32_t* row = &start[j * parts];
-    const ChunkWeld& w = weld[j];
-    for (size_t l = 0; l < w.keys.size(); ++l) {
-      Entry& e = grouped[row[w.part[l]]++];
-      std::memcpy(e.bits, &w.keys[l], sizeof(e.bits));
-      e.ref = static_cast<uint32_t>(j << kLocalBits | l);
+  std::unique_ptr<ChunkEntry[]> grouped;
+  if (mark) {
+    // Marks set by two chunks or more.
+    std::unique_ptr<uint64_t[]> twice(new uint64_t[markWords]);
+    ParallelRanges(markWords, threads, 8, [&](size_t begin, size_t end) {
+      std::vector<uint64_t> any(end - begin);
+      std::fill(&twice[begin], &twice[end], 0);
+      for (size_t j = 0; j < chunks; ++j) {
+        const uint64_t* own = &marks[j * markWords + begin];
+        for (size_t i = 0; i < end - begin; ++i) {
+          twice[begin + i] |= any[i] & own[i];
+          any[i] |= own[i];
+        }
+      }
+    });
+    marks.reset();
+    ParallelFor(chunks, [&](size_t j) {
+      ChunkWeld& w = weld[j];
+      uint32_t* at = &sliceAt[j * parts];
+      uint32_t* size = &sliceSize[j * parts];
+      size_t shared = 0;
+      for (size_t l = 0; l < w.keys.size(); ++l) {
+        const uint32_t m = markOf(w.mix[l]);
+        w.part[l] = (twice[m / 64] >> (m % 64) & 1) != 0 ? partOf(w.mix[l]) : kAlone;
+        if (w.part[l] != kAlone) ++size[w.part[l]], ++shared;
+      }
+      for (size_t part = 1; part < parts; ++part) at[part] = at[part - 1] + size[part - 1];
+      w.grouped.reset(new ChunkEntry[shared]);
+      std::vector<uint32_t> next(at, at + parts);
+      for (size_t l = 0; l < w.keys.size(); ++l) {
+        if (w.part[l] != kAlone) w.grouped[next[w.part[l]]++] = toEntry(w.keys[l], l);
+      }
+      entries[j] = w.grouped.get();
+    });
+  } else {
+    // Partition groups one after another, each holding its chunks' keys in chunk order.
+    size_t total = 0;
+    for (size_t part = 0; part < parts; ++part) {
+      for (size_t j = 0; j < chunks; ++j) {
+        sliceAt[j * parts + part] = static_cast<uint32_t>(total);
+        total += sliceSize[j * parts + part];
+      }
     }
-  });
+    grouped.reset(new ChunkEntry[total]);
+    AdviseHugePages(grouped.get(), total * sizeof(ChunkEntry));
+    std::fill(entries.begin(), entries.end(), grouped.get());
+    ParallelFor(chunks, [&](size_t j) {
+      const ChunkWeld& w = weld[j];
+      std::vector<uint32_t> next(&sliceAt[j * parts], &sliceAt[(j + 1) * parts]);
+      for (size_t l = 0; l < w.keys.size(); ++l) {
+        grouped[next[w.part[l]]++] = toEntry(w.keys[l], l);
+      }
+    });
+  }
+
+  // Each partition walked chunk by chunk: a key's first chunk holds its head. The merge
+  // leaves each key's link and depth in place of the key.
+  std::vector<size_t> nonHeads(parts);
   std::atomic<size_t> nextPart{0};
   ParallelFor(threads, [&](size_t) {
     PositionTable table(16);
     std::vector<uint32_t> headOf;
     std::vector<uint8_t> chain;
     for (size_t part; (part = nextPart.fetch_add(1)) < parts && !refused.load();) {
-      const size_t n = partStart[part + 1] - partStart[part];
+      size_t n = 0;
+      for (size_t j = 0; j < chunks; ++j) n += sliceSize[j * parts + part];
       table.Reset(n + 16);
       headOf.clear();
       chain.clear();
-      for (size_t i = partStart[part]; i < partStart[part + 1]; ++i) {
-        Entry& e = grouped[i];
-        Vector3 key;
-        std::memcpy(&key, e.bits, sizeof(key));
-        bool inserted;
-        const uint32_t id =
-            table.FindOrInsert(key, KeyHash(key), static_cast<uint32_t>(headOf.size()), inserted);
-        if (inserted) {
-          headOf.push_back(e.ref);
-          chain.push_back(0);
-          e.bits[1] = 0;
-        } else if (chain[id] == kMaxDepth) {
-          refused.store(true);
-          break;
-        } else {
-          e.bits[0] = headOf[id];
-          e.bits[1] = ++chain[id];
+      for (size_t j = 0; j < chunks && !refused.load(); ++j) {
+        ChunkEntry* e = entries[j] + sliceAt[j * parts + part];
+        for (ChunkEntry* end = e + sliceSize[j * parts + part]; e != end; ++e) {
+          Vector3 key;
+          std::memcpy(&key, e->bits, sizeof(key));
+          bool inserted;
+          const uint32_t id =
+              table.FindOrInsert(key, KeyHash(key), static_cast<uint32_t>(headOf.size()), inserted);
+          if (inserted) {
+            headOf.push_back(static_cast<uint32_t>(j << kLocalBits | e->local));
+            chain.push_back(0);
+            e->bits[1] = 0;
+          } else if (chain[id] == kMaxDepth) {
+            refused.store(true);
+            break;
+          } else {
+            e->bits[0] = headOf[id];
+            e->bits[1] = ++chain[id];
+          }
         }
       }
       if (table.LooseMatches() != 0) refused.store(true);
+      nonHeads[part] = n - headOf.size();
     }
   });
   if (refused.load()) return std::nullopt;
-  // Links and depths back to the chunks, found by the places the keys were copied to.
-  ParallelFor(chunks, [&](size_t j) {
-    ChunkWeld& w = weld[j];
-    std::vector<uint32_t> place(chunkPlace.begin() + static_cast<ptrdiff_t>(j * parts),
-                                chunkPlace.begin() + static_cast<ptrdiff_t>((j + 1) * parts));
-    const size_t n = w.keys.size();
-    w.link.resize(n);
-    w.depth.resize(n);
-    for (size_t l = 0; l < n; ++l) {
-      const Entry& e = grouped[place[w.part[l]]++];
-      w.depth[l] = static_cast<uint8_t>(e.bits[1]);
-      w.link[l] = e.bits[1] != 0 ? e.bits[0] : static_cast<uint32_t>(w.heads++);
-      w.maxDepth = std::max(w.maxDepth, w.depth[l]);
-    }
-    std::vector<uint16_t>().swap(w.part);
-  });
-  grouped.reset();
-
-  // Vertex ids in order of first appearance: chunk by chunk, heads in local order.
-  std::vector<size_t> firstId(chunks);
   size_t vertices = 0;
-  for (size_t j = 0; j < chunks; ++j) {
-    firstId[j] = vertices;
-    vertices += weld[j].heads;
-  }
+  for (const ChunkWeld& w : weld) vertices += w.keys.size();
+  for (size_t n : nonHeads) vertices -= n;
 
-  // Later chunks' normals added to their heads' sums, chunk after chunk (depth after
-  // depth). The first round runs beside the allocation of the result arrays.
-  uint8_t depths = 0;
-  for (const ChunkWeld& w : weld) depths = std::max(depths, w.maxDepth);
+  // The merge's results taken back to each chunk's keys, heads ranked in local order; then
+  // later chunks' normals added to their heads' sums, chunk after chunk (depth after
+  // depth). The first depth runs beside the allocation of the result arrays, with the
+  // taking back where the chunks' keys were marked.
   const auto addRound = [&](size_t j, uint8_t d) {
     const ChunkWeld& w = weld[j];
     if (w.maxDepth < d) return;
@@ -746,20 +806,51 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
       }
     }
   };
+  const auto takeBack = [&](size_t j) {
+    ChunkWeld& w = weld[j];
+    std::vector<uint32_t> next(&sliceAt[j * parts], &sliceAt[(j + 1) * parts]);
+    const size_t n = w.keys.size();
+    w.link.resize(n);
+    w.depth.resize(n);
+    for (size_t l = 0; l < n; ++l) {
+      const ChunkEntry* e = w.part[l] == kAlone ? nullptr : &entries[j][next[w.part[l]]++];
+      w.depth[l] = e ? static_cast<uint8_t>(e->bits[1]) : 0;
+      w.link[l] = w.depth[l] != 0 ? e->bits[0] : static_cast<uint32_t>(w.heads++);
+      w.maxDepth = std::max(w.maxDepth, w.depth[l]);
+    }
+    std::vector<uint16_t>().swap(w.part);
+    std::vector<uint32_t>().swap(w.mix);
+    w.grouped.reset();
+  };
+  // The one array of all keys goes before the result arrays come.
+  if (!mark) {
+    ParallelFor(chunks, takeBack);
+    grouped.reset();
+  }
   ParallelFor(chunks + 3, [&](size_t t) {
-    if (t == 0) {
+    if (t < chunks) {
+      if (mark) takeBack(t);
+      addRound(t, 1);
+    } else if (t == chunks) {
       mesh.vertices = MakeLarge<Vector3>(vertices);
-    } else if (t == 1) {
+    } else if (t == chunks + 1) {
       mesh.normals = MakeLarge<Vector3>(vertices);
-    } else if (t == 2) {
-      if (local) mesh.triangles = MakeLarge<int32_t>(3 * count);
-    } else {
-      addRound(t - 3, 1);
+    } else if (local) {
+      mesh.triangles = MakeLarge<int32_t>(3 * count);
     }
   });
+  uint8_t depths = 0;
+  for (const ChunkWeld& w : weld) depths = std::max(depths, w.maxDepth);
   for (uint8_t d = 2; d <= depths; ++d) {
     ParallelFor(chunks, [&](size_t j) { addRound(j, d); });
   }
+  // Vertex ids in order of first appearance: chunk by chunk, heads in local order.
+  std::vector<size_t> firstId(chunks);
+  for (size_t j = 0, id = 0; j < chunks; ++j) {
+    firstId[j] = id;
+    id += weld[j].heads;
+  }
+
   // Each chunk writes its heads' vertices and its facets' indices, finished as asked; the
   // indices are reversed on the way where they are not read in place.
   const bool reverseHere = finish.reverseWinding && local;

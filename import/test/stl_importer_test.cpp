@@ -289,8 +289,11 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const size_t n = 3 * Importer::ParallelWeldFacets;
-  std::vector<Facet> shuffled = Torus(n, nullptr);
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  const auto ShuffledTorus = [](size_t facets) {
+    std::vector<Facet> shuffled = Torus(facets, nullptr);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    return shuffled;
+  };
   std::vector<Facet> duplicates;  // 60 facets over and over: few vertices, long sums
   const std::vector<Facet> few = Torus(60, nullptr);
   while (duplicates.size() < n) duplicates.insert(duplicates.end(), few.begin(), few.end());
@@ -307,7 +310,7 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
     bool closed;  // a whole torus: one vertex per two facets
   } cases[] = {
       {"noisy torus", Torus(n, nullptr), true},
-      {"shuffled torus", shuffled, true},
+      {"shuffled torus", ShuffledTorus(n), true},
       {"duplicate facets", duplicates, false},
       {"signed zeros",
        Torus(n,
@@ -348,6 +351,8 @@ TEST(StlReader, ParallelWeldingEqualsTheSinglePassBitForBit) {
              }),
        false},
       {"at the threshold", atThreshold, false},
+      // Too many chunks to mark which keys they share: all keys are merged.
+      {"shuffled, many chunks", ShuffledTorus(200000), true},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> bytes = BinaryStl(c.facets);
