@@ -25,16 +25,17 @@ inline void AdviseHugePages(void* data, size_t bytes) {
 }
 
 // Reserves room for `capacity` items, advising huge pages before anything touches it.
-template <class T>
-void ReserveLarge(std::vector<T>& array, size_t capacity) {
+template <class T, class A>
+void ReserveLarge(std::vector<T, A>& array, size_t capacity) {
   array.reserve(capacity);
   AdviseHugePages(array.data(), array.capacity() * sizeof(T));
 }
 
-// A vector of n value-initialised items, its pages advised first.
-template <class T>
-std::vector<T> MakeLarge(size_t n) {
-  std::vector<T> array;
+// An array of n items (value-initialised unless its allocator says otherwise), its pages
+// advised first.
+template <class Array>
+Array MakeLarge(size_t n) {
+  Array array;
   ReserveLarge(array, n);
   array.resize(n);
   return array;

@@ -1,6 +1,11 @@
 #pragma once
 // Plain value types of import results (the import layer does not use the engine's math).
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Orvanta::Common {
 
@@ -20,6 +25,31 @@ struct Color {
   float r = 0, g = 0, b = 0, a = 0;
   friend bool operator==(const Color&, const Color&) = default;
 };
+
+// An allocator whose arrays leave new items of plain types uninitialised when they grow:
+// the readers write every index themselves, and zero-filling a large array first would
+// be a second pass over it, on one thread.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  DefaultInitAllocator() = default;
+  template <class U>
+  DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Triangle vertex indices, three per triangle.
+using IndexArray = std::vector<int32_t, DefaultInitAllocator<int32_t>>;
 
 static_assert(sizeof(Vector3) == 12 && sizeof(Color32) == 4, "tightly packed result arrays");
 

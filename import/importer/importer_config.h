@@ -38,7 +38,7 @@ struct ImportMeshResult {
   std::optional<std::string> MeshModifiedName;
   std::optional<std::vector<Vector3>> MeshVertices;
   std::optional<std::vector<Vector3>> MeshNormals;
-  std::optional<std::vector<int32_t>> MeshTriangles;  // three vertex indices per triangle
+  std::optional<IndexArray> MeshTriangles;  // three vertex indices per triangle
   std::optional<std::vector<Color32>> MeshColors;
   std::optional<Color> MeshGlobalColor;
   Common::ObjectType ObjectType = Common::ObjectType::TRIMESH;

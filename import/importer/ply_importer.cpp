@@ -50,22 +50,23 @@ size_t Rows(const PlyData& data) {
 }
 
 // Storage of a result array that the PLY reader fills directly.
-template <class T>
+template <class Array>
 struct DirectArray {
-  std::shared_ptr<std::vector<T>> storage;
+  using T = typename Array::value_type;
+  std::shared_ptr<Array> storage;
 
   // Lends the array to `data` when the group's size is exactly `rows` items of T.
   void Attach(PlyData& data) {
     data.Allocate = [this, &data](size_t bytes) -> Buffer {
       if (data.Count < 0 || bytes != Rows(data) * sizeof(T)) return Buffer();
-      storage = std::make_shared<std::vector<T>>(MakeLarge<T>(Rows(data)));
+      storage = std::make_shared<Array>(MakeLarge<Array>(Rows(data)));
       return Buffer(storage, reinterpret_cast<uint8_t*>(storage->data()), bytes);
     };
   }
-  std::optional<std::vector<T>> Take(PlyData& data) {
+  std::optional<Array> Take(PlyData& data) {
     if (!storage) return std::nullopt;
     data.Buffer = Buffer();
-    std::optional<std::vector<T>> out(std::move(*storage));
+    std::optional<Array> out(std::move(*storage));
     storage.reset();
     return out;
   }
@@ -108,7 +109,7 @@ struct FaceWatermark {
     done = triangles;
   }
   // Widens the range by indices already in their final order.
-  void Include(const std::vector<int32_t>& indices) {
+  void Include(const IndexArray& indices) {
     for (const int32_t i : indices) {
       min = std::min(min, i);
       max = std::max(max, i);
@@ -179,15 +180,17 @@ void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scal
 // heap (memory it has just freed is reused warm, where a worker's own heap would start
 // from fresh pages). Rows that come in order grow the array a block at a time, so the
 // zero-fill of resize touches only bytes about to be written, in cache; rows that come in
-// ranges need the whole array sized first.
-template <class T, size_t PerRow>
+// ranges need the whole array sized first (which fills nothing for an IndexArray).
+template <class Array, size_t PerRow>
 class ArraySink : public RowSink {
  public:
+  using T = typename Array::value_type;
   void Prepare(bool ranges) override {
     ranges_ = ranges;
     if (ranges) out->resize(PerRow * rows_);
   }
-  std::optional<std::vector<T>> out;
+  void Drop() override { out.reset(); }
+  std::optional<Array> out;
 
  protected:
   void Reserve(size_t rows) {
@@ -227,7 +230,7 @@ PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index) {
 }
 
 // Positions or normals (float rows) written once, converted, into the result array.
-class PointSink final : public ArraySink<Vector3, 1> {
+class PointSink final : public ArraySink<std::vector<Vector3>, 1> {
  public:
   PointSink(const CoordinateConverter& converter, bool applyUnitRate)
       : index_(converter.GetAxisOrderIndex()) {
@@ -252,7 +255,7 @@ class PointSink final : public ArraySink<Vector3, 1> {
 };
 
 // Four one-byte channels a row.
-class ColorSink final : public ArraySink<Color32, 1> {
+class ColorSink final : public ArraySink<std::vector<Color32>, 1> {
  public:
   bool Accept(size_t rows, size_t valuesPerRow, bool) override {
     if (valuesPerRow != 4) return false;
@@ -267,7 +270,7 @@ class ColorSink final : public ArraySink<Color32, 1> {
 
 // Triangles of three 32-bit indices, winding reversed as they are unpacked, each index
 // compared (unsigned, so negative ones count too) with the vertex count.
-class FaceSink final : public ArraySink<int32_t, 3> {
+class FaceSink final : public ArraySink<IndexArray, 3> {
  public:
   FaceSink(bool flip, size_t vertices)
       : flip_(flip), limit_(static_cast<uint32_t>(std::min<size_t>(vertices, UINT32_MAX))) {}
@@ -389,9 +392,9 @@ ImportMeshResult PlyImporter::Import() {
   const CoordinateConverter& converter = _config.Converter;
   const PointConversion positions(converter, true);
   const PointConversion directions(converter, false);
-  DirectArray<Vector3> directVertices, directNormals;
-  DirectArray<Color32> directColors;
-  DirectArray<int32_t> directFaces;
+  DirectArray<std::vector<Vector3>> directVertices, directNormals;
+  DirectArray<std::vector<Color32>> directColors;
+  DirectArray<IndexArray> directFaces;
   PointWatermark vertexMark, normalMark;
   FaceWatermark faceMark;
   faceMark.flip = converter.NeedFlipWindingOrder;
@@ -427,8 +430,7 @@ ImportMeshResult PlyImporter::Import() {
     // Three 32-bit indices per face: the array is the group's bytes when sizes match.
     f->Allocate = [&directFaces, f](size_t bytes) -> Buffer {
       if (f->Count < 0 || bytes != Rows(*f) * 12) return Buffer();
-      directFaces.storage =
-          std::make_shared<std::vector<int32_t>>(MakeLarge<int32_t>(Rows(*f) * 3));
+      directFaces.storage = std::make_shared<IndexArray>(MakeLarge<IndexArray>(Rows(*f) * 3));
       return Buffer(directFaces.storage, reinterpret_cast<uint8_t*>(directFaces.storage->data()),
                     bytes);
     };
@@ -481,7 +483,7 @@ ImportMeshResult PlyImporter::Import() {
     } else if (directFaces.storage) {
       result.MeshTriangles = directFaces.Take(*f);
     } else if (f->Buffer.HasArray() && f->Count >= 0 && f->Buffer.SizeBytes() / 12 >= Rows(*f)) {
-      std::vector<int32_t> tri(Rows(*f) * 3);
+      IndexArray tri(Rows(*f) * 3);
       if (!tri.empty()) std::memcpy(tri.data(), f->Buffer.Get().data(), tri.size() * 4);
       faceMark.Process(std::span<uint8_t>(reinterpret_cast<uint8_t*>(tri.data()), tri.size() * 4),
                        tri.size() * 4);

@@ -438,13 +438,20 @@ void PlyFileImpl::Read(MemoryStream& stream) {
   // data; the filling pass checks each row as it copies it, and a file that differs is
   // read again with every row checked before anything is copied.
   // A wrong guess can also place a later element wrongly and fail it.
+  const auto again = [&] {
+    // What the sinks took under the guess is void.
+    for (const auto& [key, helper] : _userData) {
+      if (helper->Sunk) helper->Data->Sink->Drop();
+    }
+    ReadPasses(stream, false);
+  };
   try {
     ReadPasses(stream, true);
   } catch (const UniformGuessFailed&) {
-    ReadPasses(stream, false);
+    again();
   } catch (const ImportError&) {
     if (!_guessed) throw;
-    ReadPasses(stream, false);
+    again();
   }
 }
 

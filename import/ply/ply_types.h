@@ -104,6 +104,9 @@ class RowSink {
   // block's first row, rows are `rowStride` bytes apart, values are in the file's byte
   // order.
   virtual void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) = 0;
+  // The read starts over (a guess about the rows was wrong): rows taken so far are void,
+  // and Accept is asked again.
+  virtual void Drop() = 0;
 };
 
 // Result of one request: the values of a group of properties, row by row, in file

@@ -372,9 +372,9 @@ std::vector<size_t> PlaceGroups(std::vector<uint32_t>& counts, size_t chunks, si
 
 // MakeLarge() for the parallel welds: the page faults of a fresh array cost more than
 // writing it, so all threads take them before the array is filled.
-template <class T>
-std::vector<T> MakeLargeShared(size_t n, size_t threads) {
-  std::vector<T> array;
+template <class Array>
+Array MakeLargeShared(size_t n, size_t threads) {
+  Array array;
   ReserveLarge(array, n);
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   constexpr uintptr_t kPage = 4096;
@@ -394,7 +394,7 @@ std::vector<T> MakeLargeShared(size_t n, size_t threads) {
 // share of the points and swaps its share of the index pairs (the first half with the
 // mirrored second half).
 void FinishMesh(STLResult& mesh, const Importer::Finish& finish, size_t threads) {
-  std::vector<int32_t>& tri = mesh.triangles;
+  IndexArray& tri = mesh.triangles;
   const size_t points = finish.points ? mesh.vertices.size() : 0, n = tri.size();
   const size_t pairs = finish.reverseWinding ? n / 2 : 0;
   if (points == 0 && pairs == 0) return;
@@ -437,7 +437,7 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
   const size_t parts = size_t{1} << bits;
 
   STLResult mesh;
-  mesh.triangles = MakeLargeShared<int32_t>(corners, threads);
+  mesh.triangles = MakeLargeShared<IndexArray>(corners, threads);
   // Until the last pass each corner's slot holds its partition. Passes over corners write
   // only the slots of their own chunk, so threads never share a cache line of them.
   uint32_t* const tri = reinterpret_cast<uint32_t*>(mesh.triangles.data());
@@ -539,8 +539,8 @@ STLResult SmoothParallel(const Facets& facets, size_t threads) {
     firstId[i] = vertices;
     for (size_t part = 0; part < parts; ++part) vertices += firsts[part * chunks + i];
   }
-  mesh.vertices = MakeLargeShared<Vector3>(vertices, threads);
-  mesh.normals = MakeLargeShared<Vector3>(vertices, threads);
+  mesh.vertices = MakeLargeShared<std::vector<Vector3>>(vertices, threads);
+  mesh.normals = MakeLargeShared<std::vector<Vector3>>(vertices, threads);
   ParallelFor(chunks, [&](size_t i) {
     size_t id = firstId[i];
     forPlaces(i, [&](size_t c, uint32_t part, uint32_t at) {
@@ -616,7 +616,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
   // beside the other results instead of before the first round; larger ones keep them in
   // place, which needs no second copy of the indices.
   const bool local = 3 * count * sizeof(int32_t) < (size_t{8} << 20);
-  if (!local) mesh.triangles = MakeLargeShared<int32_t>(3 * count, threads);
+  if (!local) mesh.triangles = MakeLargeShared<IndexArray>(3 * count, threads);
   std::vector<ChunkWeld> weld(chunks);
   const auto localIds = [&](size_t j) {
     return local ? weld[j].local.data() : mesh.triangles.data() + 3 * facetRange(j).first;
@@ -832,11 +832,11 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
       if (mark) takeBack(t);
       addRound(t, 1);
     } else if (t == chunks) {
-      mesh.vertices = MakeLarge<Vector3>(vertices);
+      mesh.vertices = MakeLarge<std::vector<Vector3>>(vertices);
     } else if (t == chunks + 1) {
-      mesh.normals = MakeLarge<Vector3>(vertices);
+      mesh.normals = MakeLarge<std::vector<Vector3>>(vertices);
     } else if (local) {
-      mesh.triangles = MakeLarge<int32_t>(3 * count);
+      mesh.triangles = MakeLarge<IndexArray>(3 * count);
     }
   });
   uint8_t depths = 0;
@@ -904,7 +904,7 @@ STLResult SmoothSingle(const Facets& facets, size_t threads, const Importer::Fin
   const size_t expected = std::min(count / 2 + count / 16 + 16, 3 * count);
   ReserveLarge(mesh.vertices, expected);
   ReserveLarge(mesh.normals, expected);
-  mesh.triangles = MakeLarge<int32_t>(3 * count);
+  mesh.triangles = MakeLarge<IndexArray>(3 * count);
   PositionTable table(expected);
   // Up to a few MB the table stays in the caches and loading ahead only costs time.
   int32_t* const tri = mesh.triangles.data();

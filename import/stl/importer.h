@@ -15,7 +15,7 @@ enum class IndexFormat { UInt16, UInt32 };
 struct STLResult {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;  // one per vertex
-  std::vector<int32_t> triangles;
+  IndexArray triangles;
 };
 
 // A position used as a dictionary key: equal within a relative tolerance, hashed by the

@@ -65,7 +65,7 @@ void ExpectTumor(const ImportMeshResult& r) {
   EXPECT_FLOAT_EQ((*r.MeshVertices)[0].z, 0.02f);
   EXPECT_EQ((*r.MeshNormals)[0], (Vector3{0, 1, 0}));
   EXPECT_EQ((*r.MeshNormals)[3], (Vector3{0, 0, -1}));
-  EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0, 1, 3, 0, 2, 3, 1, 0, 3, 2}));
+  EXPECT_EQ(*r.MeshTriangles, (IndexArray{2, 1, 0, 1, 3, 0, 2, 3, 1, 0, 3, 2}));
   EXPECT_EQ((*r.MeshColors)[3], (Color32{255, 255, 255, 128}));
   EXPECT_FALSE(r.MeshName || r.TissueID || r.MeshModifiedName);
   EXPECT_EQ(r.level, 0);
@@ -208,7 +208,45 @@ TEST(PlyImporter, QuadFacesAreReadThreeIndicesAtATime) {
       "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n"
       "0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 2 2\n4 0 1 2 3\n4 1 2 3 4\n"));
   // Indices 0 1 2 3 1 2 3 4: the first six are taken as two triangles, then reversed.
-  EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0, 2, 1, 3}));
+  EXPECT_EQ(*r.MeshTriangles, (IndexArray{2, 1, 0, 2, 1, 3}));
+}
+
+// Binary face rows are first taken to all have the first row's count; when one differs,
+// the rows read so far are dropped and the file is read again row by row.
+TEST(PlyImporter, FaceRowsThatChangeTheirCountAreReadAgain) {
+  const std::vector<std::vector<int32_t>> faces = {{0, 1, 2}, {0, 3, 1, 2}, {1, 3, 2}, {2, 3, 0}};
+  std::string text = std::string("ply\nformat ascii 1.0\n") + kTissueHeaderBody;
+  text +=
+      "10 20 30 0 0 1 255 0 0 255\n-10 20 30 0 0 1 0 255 0 255\n"
+      "0 -20 30 0 0 1 0 0 255 255\n0 0 -30 0 -1 0 255 255 255 128\n";
+  for (const auto& face : faces) {
+    text += std::to_string(face.size());
+    for (int32_t i : face) text += " " + std::to_string(i);
+    text += "\n";
+  }
+  text += "3\n12.5\n255 0 0 128\n7\n";
+  const ImportMeshResult ascii = ImportPly(ToBytes(text));
+  // Indices 0 1 2 0 3 1 2 1 3 2 2 3 0: the first twelve as triangles, reversed.
+  ASSERT_TRUE(ascii.MeshTriangles);
+  EXPECT_EQ(*ascii.MeshTriangles, (IndexArray{2, 1, 0, 1, 3, 0, 3, 1, 2, 3, 2, 2}));
+  for (bool big : {false, true}) {
+    std::vector<uint8_t> tumor = BinaryTumor(big);
+    Bytes b(big);
+    for (const auto& face : faces) {
+      b.U8(static_cast<uint8_t>(face.size()));
+      for (int32_t i : face) b.I32(i);
+    }
+    // The tumour's 52 bytes of faces make way for these 56.
+    const size_t tail = 10;  // type, volume, colour, tissue type
+    std::vector<uint8_t> bytes(tumor.begin(), tumor.end() - 52 - tail);
+    const std::vector<uint8_t> rows = b.Get();
+    bytes.insert(bytes.end(), rows.begin(), rows.end());
+    bytes.insert(bytes.end(), tumor.end() - tail, tumor.end());
+    const ImportMeshResult binary = ImportPly(bytes);
+    ASSERT_TRUE(binary.MeshTriangles) << big;
+    EXPECT_EQ(*binary.MeshTriangles, *ascii.MeshTriangles) << big;
+    EXPECT_EQ(binary.TissueType, 7) << big;
+  }
 }
 
 TEST(PlyImporter, FaceIndicesOutsideTheVerticesFail) {
@@ -395,7 +433,7 @@ TEST(TissuePlyWriter, WrittenModelsImportBack) {
     EXPECT_EQ(r.TissueType, 12);
     EXPECT_EQ(r.MeshGlobalColor->g, 1.0f);
     EXPECT_EQ(*r.MeshColors, model.Colors);
-    EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0, 1, 3, 0}));
+    EXPECT_EQ(*r.MeshTriangles, (IndexArray{2, 1, 0, 1, 3, 0}));
     EXPECT_EQ(r.MeshVertices->at(1), (Vector3{-10 * 0.001f, 30 * 0.001f, 20 * 0.001f}));
     EXPECT_EQ(r.MeshNormals->at(3), (Vector3{0, 0, -1}));
   }

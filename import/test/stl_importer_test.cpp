@@ -65,7 +65,7 @@ TEST(StlReader, TwoTrianglesShareAnEdgeInBothForms) {
     ASSERT_EQ(meshes->size(), 1u);
     const STLResult& m = meshes->front();
     EXPECT_EQ(m.vertices.size(), 4u);
-    EXPECT_EQ(m.triangles, (std::vector<int32_t>{0, 1, 2, 1, 2, 3}));
+    EXPECT_EQ(m.triangles, (IndexArray{0, 1, 2, 1, 2, 3}));
     const float s = 1 / std::sqrt(2.0f);
     EXPECT_EQ(m.normals[0], (Vector3{0, 0, 1}));
     EXPECT_FLOAT_EQ(m.normals[1].y, s);
@@ -168,13 +168,13 @@ TEST(StlReader, HardMeshesKeepFacetNormals) {
   const auto meshes = Read(BinaryStl(kTwo), false);
   ASSERT_EQ(meshes.size(), 1u);
   EXPECT_EQ(meshes[0].vertices.size(), 6u);
-  EXPECT_EQ(meshes[0].triangles, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(meshes[0].triangles, (IndexArray{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(meshes[0].normals[4], (Vector3{0, 1, 0}));
   const auto split =
       Read(BinaryStl(std::vector<Facet>(21846, kTwo[0])), false, IndexFormat::UInt16);
   ASSERT_EQ(split.size(), 2u);
   EXPECT_EQ(split[0].vertices.size(), 65535u);
-  EXPECT_EQ(split[1].triangles, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(split[1].triangles, (IndexArray{0, 1, 2}));
 }
 
 TEST(StlReader, AsciiLines) {
@@ -256,9 +256,9 @@ std::vector<Facet> Torus(size_t facets, const CornerEdit& edit) {
   return out;
 }
 
-template <class T>
-void ExpectSameBits(const std::vector<T>& single, const std::vector<T>& parallel,
-                    const std::string& what) {
+template <class Array>
+void ExpectSameBits(const Array& single, const Array& parallel, const std::string& what) {
+  using T = typename Array::value_type;
   ASSERT_EQ(single.size(), parallel.size()) << what;
   for (size_t i = 0; i < single.size(); ++i) {
     ASSERT_EQ(std::memcmp(&single[i], &parallel[i], sizeof(T)), 0) << what << " at " << i;
@@ -415,7 +415,7 @@ TEST(StlImporter, ConvertsAndReversesTheIndexArray) {
   const ImportMeshResult r = ImportStl(BinaryStl(one));
   EXPECT_EQ(r.MeshVertices->at(0), (Vector3{10 * 0.001f, 30 * 0.001f, 20 * 0.001f}));
   EXPECT_EQ(r.MeshNormals->at(0), (Vector3{0, 1, 0}));
-  EXPECT_EQ(*r.MeshTriangles, (std::vector<int32_t>{2, 1, 0}));
+  EXPECT_EQ(*r.MeshTriangles, (IndexArray{2, 1, 0}));
   EXPECT_EQ(r.MeshName, "Unknow");
   EXPECT_EQ(r.ObjectType, ObjectType::TRIMESH);
   EXPECT_EQ(r.TissueType, -1);
@@ -426,7 +426,7 @@ TEST(StlImporter, ConvertsAndReversesTheIndexArray) {
   named.MeshName = "liver";
   const ImportMeshResult two = ImporterFactory::CreateImporter(named)->Import();
   EXPECT_EQ(two.MeshName, "liver");
-  EXPECT_EQ(*two.MeshTriangles, (std::vector<int32_t>{3, 2, 1, 2, 1, 0}));
+  EXPECT_EQ(*two.MeshTriangles, (IndexArray{3, 2, 1, 2, 1, 0}));
 }
 
 // Meshes whose indices are too many to keep apart are welded in place and reversed after,
@@ -472,7 +472,7 @@ TEST(StlImporter, LargeMeshesConvertAndReverseInRanges) {
     wrong += (*r.MeshVertices)[i] != Vector3{p.x * 0.001f, p.z * 0.001f, p.y * 0.001f};
     wrong += (*r.MeshNormals)[i] != Vector3{n.x, n.z, n.y};
   }
-  const std::vector<int32_t>& tri = single[0].triangles;
+  const IndexArray& tri = single[0].triangles;
   ASSERT_EQ(r.MeshTriangles->size(), tri.size());
   for (size_t i = 0; i < tri.size(); ++i) wrong += (*r.MeshTriangles)[i] != tri[tri.size() - 1 - i];
   EXPECT_EQ(wrong, 0u);
