@@ -21,6 +21,7 @@ constexpr size_t kMaxThreads = 8;
 constexpr int kSpins = 400000;
 
 thread_local bool t_inTask = false;
+thread_local size_t t_worker = 0;
 
 size_t ChooseThreads() {
   if (const char* text = std::getenv("ORVANTA_IMPORT_THREADS")) {
@@ -40,7 +41,12 @@ size_t ChooseThreads() {
 class Pool {
  public:
   explicit Pool(size_t threads) {
-    for (size_t i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    for (size_t i = 1; i < threads; ++i) {
+      workers_.emplace_back([this, i] {
+        t_worker = i;
+        Work();
+      });
+    }
   }
   ~Pool() {
     {
@@ -139,6 +145,10 @@ Pool& SharedPool() {
 
 size_t ParallelThreads() {
   return SharedPool().Threads();
+}
+
+size_t ParallelWorker() {
+  return t_worker;
 }
 
 void ParallelFor(size_t tasks, const std::function<void(size_t)>& task) {

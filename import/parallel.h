@@ -10,6 +10,10 @@ namespace Orvanta::Common {
 // the CPUs this process may run on; ORVANTA_IMPORT_THREADS=N (1 = no workers) overrides.
 size_t ParallelThreads();
 
+// The calling thread's place among them: 1 .. ParallelThreads() - 1 on a worker, 0 on any
+// other thread. Lets a task prefer data it made in an earlier round (it is in its caches).
+size_t ParallelWorker();
+
 // Runs task(0) .. task(tasks - 1) on the caller and the workers and returns when all have
 // ended. Tasks must not depend on each other's order. The first exception a task throws
 // is rethrown here once every started task has ended; tasks not started by then are

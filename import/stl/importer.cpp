@@ -650,12 +650,33 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
     return e;
   };
 
+  // The later rounds over the chunks: each thread first takes the chunks it welded (their
+  // data is still in its caches), then any left; `extra` tasks come before them.
+  std::vector<size_t> owner(chunks);
+  std::unique_ptr<std::atomic<uint32_t>[]> taken(new std::atomic<uint32_t>[chunks]);
+  for (size_t j = 0; j < chunks; ++j) taken[j].store(0);
+  uint32_t round = 0;
+  const auto forChunks = [&](const std::function<void(size_t)>& chunk, size_t extra = 0,
+                             const std::function<void(size_t)>& extraTask = nullptr) {
+    const uint32_t r = ++round;
+    ParallelFor(extra + threads, [&](size_t t) {
+      if (t < extra) return extraTask(t);
+      const size_t me = ParallelWorker();
+      for (bool own : {true, false}) {
+        for (size_t j = 0; j < chunks; ++j) {
+          if ((!own || owner[j] == me) && taken[j].exchange(r) != r) chunk(j);
+        }
+      }
+    });
+  };
+
   // Each chunk welded alone, local ids in the triangles for now; then its keys marked, or
   // their partitions counted.
   std::atomic<size_t> nextChunk{0};
   ParallelFor(threads, [&](size_t) {
     PositionTable table(16);
     for (size_t j; (j = nextChunk.fetch_add(1)) < chunks && !refused.load();) {
+      owner[j] = ParallelWorker();
       const auto [first, end] = facetRange(j);
       const size_t expected = (end - first) / 2 + (end - first) / 16 + 16;
       table.Reset(expected);
@@ -702,7 +723,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
       }
     });
     marks.reset();
-    ParallelFor(chunks, [&](size_t j) {
+    forChunks([&](size_t j) {
       ChunkWeld& w = weld[j];
       uint32_t* at = &sliceAt[j * parts];
       uint32_t* size = &sliceSize[j * parts];
@@ -732,7 +753,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
     grouped.reset(new ChunkEntry[total]);
     AdviseHugePages(grouped.get(), total * sizeof(ChunkEntry));
     std::fill(entries.begin(), entries.end(), grouped.get());
-    ParallelFor(chunks, [&](size_t j) {
+    forChunks([&](size_t j) {
       const ChunkWeld& w = weld[j];
       std::vector<uint32_t> next(&sliceAt[j * parts], &sliceAt[(j + 1) * parts]);
       for (size_t l = 0; l < w.keys.size(); ++l) {
@@ -824,25 +845,28 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
   };
   // The one array of all keys goes before the result arrays come.
   if (!mark) {
-    ParallelFor(chunks, takeBack);
+    forChunks(takeBack);
     grouped.reset();
   }
-  ParallelFor(chunks + 3, [&](size_t t) {
-    if (t < chunks) {
-      if (mark) takeBack(t);
-      addRound(t, 1);
-    } else if (t == chunks) {
-      mesh.vertices = MakeLarge<std::vector<Vector3>>(vertices);
-    } else if (t == chunks + 1) {
-      mesh.normals = MakeLarge<std::vector<Vector3>>(vertices);
-    } else if (local) {
-      mesh.triangles = MakeLarge<IndexArray>(3 * count);
-    }
-  });
+  forChunks(
+      [&](size_t j) {
+        if (mark) takeBack(j);
+        addRound(j, 1);
+      },
+      3,
+      [&](size_t t) {
+        if (t == 0) {
+          mesh.vertices = MakeLarge<std::vector<Vector3>>(vertices);
+        } else if (t == 1) {
+          mesh.normals = MakeLarge<std::vector<Vector3>>(vertices);
+        } else if (local) {
+          mesh.triangles = MakeLarge<IndexArray>(3 * count);
+        }
+      });
   uint8_t depths = 0;
   for (const ChunkWeld& w : weld) depths = std::max(depths, w.maxDepth);
   for (uint8_t d = 2; d <= depths; ++d) {
-    ParallelFor(chunks, [&](size_t j) { addRound(j, d); });
+    forChunks([&](size_t j) { addRound(j, d); });
   }
   // Vertex ids in order of first appearance: chunk by chunk, heads in local order.
   std::vector<size_t> firstId(chunks);
@@ -855,7 +879,7 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
   // indices are reversed on the way where they are not read in place.
   const bool reverseHere = finish.reverseWinding && local;
   const size_t n = 3 * count;
-  ParallelFor(chunks, [&](size_t j) {
+  forChunks([&](size_t j) {
     const ChunkWeld& w = weld[j];
     const size_t firstVertex = firstId[j];
     size_t id = firstVertex;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -18,6 +19,29 @@ TEST(Parallel, EveryTaskRunsOnceForManyJobsInARow) {
       for (size_t i = 0; i < tasks; ++i) ASSERT_EQ(runs[i].load(), 1) << tasks << " " << i;
     }
   }
+}
+
+// Each thread of a round tells its own place: a thread that is not a worker is 0, and no
+// two threads running at once share a place.
+TEST(Parallel, WorkersTellTheirPlace) {
+  EXPECT_EQ(ParallelWorker(), 0u);
+  std::vector<std::atomic<int>> busy(ParallelThreads());
+  std::atomic<bool> shared{false}, outside{false};
+  for (int job = 0; job < 50; ++job) {
+    ParallelFor(64, [&](size_t) {
+      const size_t me = ParallelWorker();
+      if (me >= busy.size()) {
+        outside.store(true);
+        return;
+      }
+      if (busy[me].fetch_add(1) != 0) shared.store(true);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));  // overlap the others
+      busy[me].fetch_sub(1);
+    });
+  }
+  EXPECT_FALSE(outside.load());
+  EXPECT_FALSE(shared.load());
+  std::thread([] { EXPECT_EQ(ParallelWorker(), 0u); }).join();
 }
 
 TEST(Parallel, RangesCoverTheCountOnAlignedBounds) {
