@@ -49,23 +49,33 @@ size_t Rows(const PlyData& data) {
   return data.Count > 0 ? static_cast<size_t>(data.Count) : 0;
 }
 
-// Storage of a result array that the PLY reader fills directly.
-template <class Array>
+// Storage of a result array that the PLY reader fills directly, `PerRow` items a row.
+template <class Array, size_t PerRow = 1>
 struct DirectArray {
   using T = typename Array::value_type;
   std::shared_ptr<Array> storage;
+  size_t filled = 0;  // bytes the reader has filled
 
-  // Lends the array to `data` when the group's size is exactly `rows` items of T.
-  void Attach(PlyData& data) {
+  // Lends the array to `data` when the group's size is exactly its rows' items; `then`
+  // hears of each filled prefix of the array (to convert it, say).
+  void Attach(PlyData& data, std::function<void(std::span<uint8_t>, size_t)> then = nullptr) {
     data.Allocate = [this, &data](size_t bytes) -> Buffer {
-      if (data.Count < 0 || bytes != Rows(data) * sizeof(T)) return Buffer();
-      storage = std::make_shared<Array>(MakeLarge<Array>(Rows(data)));
+      if (data.Count < 0 || bytes != Rows(data) * PerRow * sizeof(T)) return Buffer();
+      storage = std::make_shared<Array>(MakeLarge<Array>(Rows(data) * PerRow));
       return Buffer(storage, reinterpret_cast<uint8_t*>(storage->data()), bytes);
     };
+    data.OnFilled = [this, then = std::move(then)](std::span<uint8_t> b, size_t end) {
+      if (!storage) return;
+      filled = std::max(filled, std::min(end, b.size()));
+      if (then) then(b, end);
+    };
   }
+  // The array, cut to the whole rows the reader filled: items past them were never read
+  // (elements that share a name can fill fewer rows than were counted).
   std::optional<Array> Take(PlyData& data) {
     if (!storage) return std::nullopt;
     data.Buffer = Buffer();
+    storage->resize(filled / (PerRow * sizeof(T)) * PerRow);
     std::optional<Array> out(std::move(*storage));
     storage.reset();
     return out;
@@ -394,7 +404,7 @@ ImportMeshResult PlyImporter::Import() {
   const PointConversion directions(converter, false);
   DirectArray<std::vector<Vector3>> directVertices, directNormals;
   DirectArray<std::vector<Color32>> directColors;
-  DirectArray<IndexArray> directFaces;
+  DirectArray<IndexArray, 3> directFaces;
   PointWatermark vertexMark, normalMark;
   FaceWatermark faceMark;
   faceMark.flip = converter.NeedFlipWindingOrder;
@@ -414,29 +424,17 @@ ImportMeshResult PlyImporter::Import() {
     f->Sink = &faceSink;
   }
   if (PlyData* v = group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) {
-    directVertices.Attach(*v);
-    v->OnFilled = [&](std::span<uint8_t> b, size_t end) {
-      if (directVertices.storage) vertexMark.Convert(positions, b, end);
-    };
+    directVertices.Attach(
+        *v, [&](std::span<uint8_t> b, size_t end) { vertexMark.Convert(positions, b, end); });
   }
   if (PlyData* n = group(PlyDataKey::Normals); n && n->T != Type::FLOAT64) {
-    directNormals.Attach(*n);
-    n->OnFilled = [&](std::span<uint8_t> b, size_t end) {
-      if (directNormals.storage) normalMark.Convert(directions, b, end);
-    };
+    directNormals.Attach(
+        *n, [&](std::span<uint8_t> b, size_t end) { normalMark.Convert(directions, b, end); });
   }
   if (PlyData* c = group(PlyDataKey::Colors)) directColors.Attach(*c);
   if (PlyData* f = group(PlyDataKey::Faces)) {
     // Three 32-bit indices per face: the array is the group's bytes when sizes match.
-    f->Allocate = [&directFaces, f](size_t bytes) -> Buffer {
-      if (f->Count < 0 || bytes != Rows(*f) * 12) return Buffer();
-      directFaces.storage = std::make_shared<IndexArray>(MakeLarge<IndexArray>(Rows(*f) * 3));
-      return Buffer(directFaces.storage, reinterpret_cast<uint8_t*>(directFaces.storage->data()),
-                    bytes);
-    };
-    f->OnFilled = [&](std::span<uint8_t> b, size_t end) {
-      if (directFaces.storage) faceMark.Process(b, end);
-    };
+    directFaces.Attach(*f, [&](std::span<uint8_t> b, size_t end) { faceMark.Process(b, end); });
   }
 
   {
