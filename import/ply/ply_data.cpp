@@ -373,12 +373,25 @@ std::shared_ptr<PlyData> PlyFileImpl::RequestPropertiesFromElement(
 std::vector<std::vector<PlyFileImpl::PropertyLookup>> PlyFileImpl::MakePropertyLookupTable() {
   std::vector<std::vector<PropertyLookup>> table;
   table.reserve(_elements.size());
-  for (const PlyElement& element : _elements) {
+  // Properties are found by element and property name, so elements that share a name
+  // would feed one group with rows of different layouts: only the first of them does.
+  std::vector<std::pair<const ParsingHelper*, size_t>> feeder;  // group, its element
+  for (size_t e = 0; e < _elements.size(); ++e) {
+    const PlyElement& element = _elements[e];
     std::vector<PropertyLookup> lookups;
     lookups.reserve(element.Properties.size());
     for (const PlyProperty& property : element.Properties) {
       PropertyLookup lookup;
       lookup.Helper = FindHelper(PlyHelper::HashFnv1a(element.Name + property.Name));
+      if (lookup.Helper != nullptr) {
+        const auto it = std::find_if(feeder.begin(), feeder.end(),
+                                     [&](const auto& f) { return f.first == lookup.Helper; });
+        if (it == feeder.end()) {
+          feeder.emplace_back(lookup.Helper, e);
+        } else if (it->second != e) {
+          lookup.Helper = nullptr;
+        }
+      }
       lookup.Skip = lookup.Helper == nullptr;
       lookup.PropStride = PlyHelper::Stride(property.PropertyType);
       if (property.IsList) lookup.ListStride = PlyHelper::Stride(property.ListType);
@@ -589,22 +602,6 @@ void PlyFileImpl::OfferRowSinks() {
     size_t rows, values;
   };
   std::vector<Offer> offers;
-  // Properties are found by name, so elements of one name feed the same groups: such a
-  // group is read the plain way, never through a sink.
-  std::vector<std::pair<const ParsingHelper*, size_t>> owner;  // group, its first element
-  std::vector<const ParsingHelper*> shared;
-  for (size_t e = 0; e < _elements.size(); ++e) {
-    for (const PropertyLookup& lookup : lookups[e]) {
-      if (lookup.Skip) continue;
-      const auto it = std::find_if(owner.begin(), owner.end(),
-                                   [&](const auto& o) { return o.first == lookup.Helper; });
-      if (it == owner.end()) {
-        owner.emplace_back(lookup.Helper, e);
-      } else if (it->second != e) {
-        shared.push_back(lookup.Helper);
-      }
-    }
-  }
   for (size_t e = 0; e < _elements.size(); ++e) {
     const PlyElement& element = _elements[e];
     const std::vector<PropertyLookup>& lk = lookups[e];
@@ -612,10 +609,7 @@ void PlyFileImpl::OfferRowSinks() {
     for (const PlyProperty& property : element.Properties) hasList = hasList || property.IsList;
     for (size_t i = 0; i < lk.size(); ++i) {
       ParsingHelper* helper = lk[i].Helper;
-      if (lk[i].Skip || helper->Data->Sink == nullptr || !helper->Uniform ||
-          std::find(shared.begin(), shared.end(), helper) != shared.end()) {
-        continue;
-      }
+      if (lk[i].Skip || helper->Data->Sink == nullptr || !helper->Uniform) continue;
       bool seen = false;
       for (size_t j = 0; j < i; ++j) seen = seen || lk[j].Helper == helper;
       if (seen) continue;
