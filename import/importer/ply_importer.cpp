@@ -54,28 +54,26 @@ template <class Array, size_t PerRow = 1>
 struct DirectArray {
   using T = typename Array::value_type;
   std::shared_ptr<Array> storage;
-  size_t filled = 0;  // bytes the reader has filled
 
   // Lends the array to `data` when the group's size is exactly its rows' items; `then`
-  // hears of each filled prefix of the array (to convert it, say).
+  // hears of each filled prefix of the array (to convert it, say). A read that starts over
+  // asks again, and what an earlier attempt was lent is dropped.
   void Attach(PlyData& data, std::function<void(std::span<uint8_t>, size_t)> then = nullptr) {
     data.Allocate = [this, &data](size_t bytes) -> Buffer {
+      storage.reset();
       if (data.Count < 0 || bytes != Rows(data) * PerRow * sizeof(T)) return Buffer();
       storage = std::make_shared<Array>(MakeLarge<Array>(Rows(data) * PerRow));
       return Buffer(storage, reinterpret_cast<uint8_t*>(storage->data()), bytes);
     };
-    data.OnFilled = [this, then = std::move(then)](std::span<uint8_t> b, size_t end) {
-      if (!storage) return;
-      filled = std::max(filled, std::min(end, b.size()));
-      if (then) then(b, end);
-    };
+    if (then) {
+      data.OnFilled = [this, then = std::move(then)](std::span<uint8_t> b, size_t end) {
+        if (storage) then(b, end);
+      };
+    }
   }
-  // The array, cut to the whole rows the reader filled: items past them were never read
-  // (elements that share a name can fill fewer rows than were counted).
   std::optional<Array> Take(PlyData& data) {
     if (!storage) return std::nullopt;
     data.Buffer = Buffer();
-    storage->resize(filled / (PerRow * sizeof(T)) * PerRow);
     std::optional<Array> out(std::move(*storage));
     storage.reset();
     return out;

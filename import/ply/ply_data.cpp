@@ -570,18 +570,13 @@ void PlyFileImpl::ReadPasses(MemoryStream& stream, bool guessUniform) {
 
   for (const auto& [key, helper] : _userData) {
     PlyData& data = *helper->Data;
-    const size_t filled = static_cast<size_t>(helper->Cursor.ByteOffset);
     if (helper->Grown) {
       // Hinted buffers that had to grow end at the bytes actually filled.
-      Buffer exact(filled);
+      Buffer exact(static_cast<size_t>(helper->Cursor.ByteOffset));
       if (exact.SizeBytes() > 0) {
         std::memcpy(exact.Get().data(), data.Buffer.Get().data(), exact.SizeBytes());
       }
       data.Buffer = std::move(exact);
-    } else if (filled < data.Buffer.SizeBytes()) {
-      // Fewer bytes than counted or hinted (elements sharing a name disagree, or the hint
-      // was high): the rest reads as zeros, never as what the memory held before.
-      std::memset(data.Buffer.Get().data() + filled, 0, data.Buffer.SizeBytes() - filled);
     }
     if (IsBigEndian && !helper->Uniform) {
       std::span<uint8_t> bytes = data.Buffer.Get();

@@ -742,14 +742,8 @@ std::optional<STLResult> SmoothChunked(const Facets& facets, size_t threads,
       entries[j] = w.grouped.get();
     });
   } else {
-    // Partition groups one after another, each holding its chunks' keys in chunk order.
-    size_t total = 0;
-    for (size_t part = 0; part < parts; ++part) {
-      for (size_t j = 0; j < chunks; ++j) {
-        sliceAt[j * parts + part] = static_cast<uint32_t>(total);
-        total += sliceSize[j * parts + part];
-      }
-    }
+    sliceAt = sliceSize;
+    const size_t total = PlaceGroups(sliceAt, chunks, parts)[parts];
     grouped.reset(new ChunkEntry[total]);
     AdviseHugePages(grouped.get(), total * sizeof(ChunkEntry));
     std::fill(entries.begin(), entries.end(), grouped.get());

@@ -249,6 +249,31 @@ TEST(PlyImporter, FaceRowsThatChangeTheirCountAreReadAgain) {
   }
 }
 
+// A wrong guess about an earlier list places the faces wrongly in the first attempt; the
+// array lent for them then is void, and the faces come from the second, exact read.
+TEST(PlyImporter, FacesLentUnderAWrongGuessAreDropped) {
+  for (bool big : {false, true}) {
+    Bytes b(big);
+    b.Text(std::string("ply\nformat ") + (big ? "binary_big_endian" : "binary_little_endian") +
+           " 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+           "element tags 2\nproperty list uchar int t\n"
+           "element face 1\nproperty list ushort uint vertex_indices\nend_header\n");
+    for (int i = 0; i < 4; ++i) b.F(static_cast<float>(i)).F(0).F(0);
+    // Taken as one value a row, the tags end four bytes early, where the second tag's
+    // bytes read as a count of three, and twelve bytes follow.
+    b.U8(1).I32(5).U8(2).I32(6);
+    if (big) {
+      b.U8(0).U8(3).U8(0).U8(0);
+    } else {
+      b.U8(3).U8(0).U8(0).U8(0);
+    }
+    b.U16(4).I32(0).I32(1).I32(2).I32(3);
+    const ImportMeshResult r = ImportPly(b.Get());
+    ASSERT_TRUE(r.MeshTriangles) << big;
+    EXPECT_EQ(*r.MeshTriangles, (IndexArray{2, 1, 0})) << big;
+  }
+}
+
 TEST(PlyImporter, FaceIndicesOutsideTheVerticesFail) {
   struct Case {
     std::string vertices, faces;
