@@ -33,11 +33,15 @@ class InputTest : public QuickFixture {
   Vec3 ScreenOf(const Vec3& world) const { return camera_->WorldToScreenPoint(world); }
 
   // Qt Quick hands touch moves over at the start of the next window frame (they are
-  // compressed until then), so a frame of the window comes before the engine's.
+  // compressed until then), so a frame of the window comes before the engine's. A frame
+  // already under way when the events came may not carry them (seen on a loaded machine):
+  // the second one starts after this call.
   void Frame() {
-    QSignalSpy swapped(window_, &QQuickWindow::frameSwapped);
-    window_->update();
-    EXPECT_TRUE(swapped.wait(5000));
+    for (int i = 0; i < 2; ++i) {
+      QSignalSpy swapped(window_, &QQuickWindow::frameSwapped);
+      window_->update();
+      EXPECT_TRUE(swapped.wait(5000));
+    }
     scene_.Step();
   }
 
