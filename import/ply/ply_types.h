@@ -119,7 +119,8 @@ struct PlyData {
 
   // Optional: supplies the group's storage once its size in bytes is known, so that
   // rows can be unpacked straight into a caller's array. A buffer without an array,
-  // or a smaller one, falls back to the library's own storage.
+  // or a smaller one, falls back to the library's own storage. A read that starts over
+  // asks again; what an earlier call lent is then no longer the group's.
   std::function<Common::Buffer(size_t sizeBytes)> Allocate;
   // Optional: told, while the rows are still in cache, that bytes [0, filledEnd) of
   // the buffer hold their final values. filledEnd only grows during one read.
