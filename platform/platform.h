@@ -5,6 +5,7 @@
 #include "platform/app_files.h"
 #include "platform/app_state.h"
 #include "platform/back_key.h"
+#include "platform/background_tasks.h"
 #include "platform/browser.h"
 #include "platform/clipboard.h"
 #include "platform/credential_store.h"
@@ -33,10 +34,11 @@ struct Platform {
   Screen* screen = nullptr;
   AppState* appState = nullptr;
   BackKey* backKey = nullptr;
+  BackgroundTasks* background = nullptr;
 
   bool IsComplete() const {
     return scheduler && http && preferences && credentials && clipboard && browser && shareSheet &&
-           gallery && files && device && screen && appState && backKey;
+           gallery && files && device && screen && appState && backKey && background;
   }
 };
 

@@ -29,7 +29,8 @@ std::string TissueFileDescriptor::ToString() const {
 
 void TissueFileInfo::setTissueChangeInfos(
     const std::optional<std::vector<TissueChangeInfo>>& list) {
-  if (!list || list->size() != modelFileInfoList.size()) return;
+  // By name whatever the count: a needle file saves one entry per needle.
+  if (!list) return;
   for (auto& descriptor : modelFileInfoList) {
     descriptor.tissueChangeInfo.reset();
     for (const auto& info : *list) {

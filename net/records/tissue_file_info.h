@@ -147,9 +147,8 @@ struct TissueFileInfo {
   std::optional<std::string> generateInfo;              // JSON text; empty or "null": none
   std::vector<TissueFileDescriptor> modelFileInfoList;  // in server order
 
-  // Attaches saved edits: a null list, or one whose length differs from the number of
-  // descriptors, changes nothing; otherwise each descriptor gets the first entry whose
-  // name equals its displayName exactly, or none.
+  // Attaches saved edits: a null list changes nothing; otherwise each descriptor gets the
+  // first entry whose name equals its displayName exactly, or none, whatever the count.
   void setTissueChangeInfos(const std::optional<std::vector<TissueChangeInfo>>& list);
 
   template <class V>

@@ -5,6 +5,7 @@
 #include "platform/fake/fake_app_files.h"
 #include "platform/fake/fake_app_state.h"
 #include "platform/fake/fake_back_key.h"
+#include "platform/fake/fake_background_tasks.h"
 #include "platform/fake/fake_browser.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_credential_store.h"
@@ -24,7 +25,7 @@ class FakePlatform {
       : http(scheduler), credentials(scheduler), shareSheet(scheduler), gallery(scheduler) {
     platform_ =
         Platform{&scheduler, &http,  &preferences, &credentials, &clipboard, &browser, &shareSheet,
-                 &gallery,   &files, &device,      &screen,      &appState,  &backKey};
+                 &gallery,   &files, &device,      &screen,      &appState,  &backKey, &background};
   }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
@@ -44,6 +45,7 @@ class FakePlatform {
   FakeScreen screen;
   FakeAppState appState;
   FakeBackKey backKey;
+  FakeBackgroundTasks background;
 
  private:
   Platform platform_;

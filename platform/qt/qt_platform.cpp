@@ -7,7 +7,7 @@ QtPlatform::QtPlatform(Settings settings)
       credentials(settings.credentialService) {
   platform_ =
       Platform{&scheduler, &http,  &preferences, &credentials, &clipboard, &browser, &shareSheet,
-               &gallery,   &files, &device,      &screen,      &appState,  &backKey};
+               &gallery,   &files, &device,      &screen,      &appState,  &backKey, &background};
 }
 
 }  // namespace Orvanta::Platform

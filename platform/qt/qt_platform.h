@@ -7,6 +7,7 @@
 #include "platform/qt/qt_app_files.h"
 #include "platform/qt/qt_app_state.h"
 #include "platform/qt/qt_back_key.h"
+#include "platform/qt/qt_background_tasks.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_credential_store.h"
@@ -48,6 +49,7 @@ class QtPlatform {
   QtScreen screen;
   QtAppState appState;
   QtBackKey backKey;
+  QtBackgroundTasks background;
 
  private:
   Platform platform_;

@@ -315,15 +315,18 @@ TEST(Records, AttachingSavedEdits) {
     }
   }
   {
-    // Six edits for five files (a needle file that built two objects): none applies.
+    // Six edits for five files (a needle file built two objects): the names still match.
     auto info = StudyWith(names);
     std::vector<TissueChangeInfo> edits;
-    for (const auto& n : names) edits.push_back(Edit(n, "x"));
+    for (const auto& n : names) edits.push_back(Edit(n, n + "*"));
     edits.push_back(Edit("穿刺针1", "x"));
     info.setTissueChangeInfos(edits);
-    for (const auto& d : info.modelFileInfoList) EXPECT_FALSE(d.tissueChangeInfo.has_value());
-    info.setTissueChangeInfos(std::nullopt);
-    for (const auto& d : info.modelFileInfoList) EXPECT_FALSE(d.tissueChangeInfo.has_value());
+    for (const auto& d : info.modelFileInfoList) {
+      ASSERT_TRUE(d.tissueChangeInfo.has_value());
+      EXPECT_EQ(d.tissueChangeInfo->modifiedName, *d.displayName + "*");
+    }
+    info.setTissueChangeInfos(std::nullopt);  // no list: what was attached stays
+    for (const auto& d : info.modelFileInfoList) EXPECT_TRUE(d.tissueChangeInfo.has_value());
   }
   {
     // Duplicates: the first wins; names compare exactly; a descriptor without a match

@@ -1,0 +1,44 @@
+#include "app/view/view_options.h"
+
+#include <gtest/gtest.h>
+
+namespace Orvanta::App::View {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "orvanta-view");
+  return ParseViewOptions(args);
+}
+
+TEST(ViewOptionsTest, StudyLines) {
+  const auto p = Parse({"--account", "13800000001", "--host", "https://h:1/", "--ca-file", "ca.pem",
+                        "--study", "G1", "--screenshot", "a.png", "--size", "800x600"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.StudyMode());
+  EXPECT_EQ(p.options.study, "G1");
+  EXPECT_EQ(p.options.width, 800);
+  EXPECT_EQ(p.options.height, 600);
+  EXPECT_EQ(Parse({"--account", "a", "--list"}).error, "");
+}
+
+TEST(ViewOptionsTest, RefusedLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--account", "a"},
+      {"--account", "a", "--list", "--study", "G"},
+      {"--account", "a", "--list", "x.ply"},
+      {"--study", "G"},
+      {"--account", "a", "--list", "--password", "secret"},
+      {"x.ply", "--size", "0x10"},
+      {"x.ply", "--bogus"},
+      {"--account"},
+  };
+  for (const auto& args : bad) {
+    const auto p = Parse(args);
+    EXPECT_NE(p.error, "") << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(p.error.find("secret"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace Orvanta::App::View

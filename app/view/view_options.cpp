@@ -1,0 +1,93 @@
+#include "app/view/view_options.h"
+
+#include <charconv>
+
+namespace Orvanta::App::View {
+
+const char* const kViewUsage =
+    "usage: orvanta-view FILE... [--demo] [--screenshot OUT.png] [--size WxH]\n"
+    "       orvanta-view --account PHONE [--host URL] [--ca-file CA] [--data DIR]\n"
+    "                    (--list | --study GUID [--screenshot OUT.png] [--size WxH])\n"
+    "  FILE          a .ply or .stl model file (any other extension is read as STL)\n"
+    "  --demo        add a torus and a sphere\n"
+    "  --screenshot  render one frame into OUT.png and exit\n"
+    "  --size        window size in pixels (default 390x844)\n"
+    "  --account     sign in to the study service as this account; the password comes from\n"
+    "                ORVANTA_PASSWORD or a prompt\n"
+    "  --host        the service (default https://127.0.0.1:8443/, or ORVANTA_HOST)\n"
+    "  --ca-file     CA certificate the service's certificate is checked against\n"
+    "                (or ORVANTA_CA_FILE)\n"
+    "  --data        the model cache's data directory (default: the app's)\n"
+    "  --list        print the account's studies: GUID, name, type, file count\n"
+    "  --study       open the study with this GUID\n";
+
+namespace {
+bool ParseSize(const std::string& text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view s, int& out) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out > 0;
+  };
+  return number(std::string_view(text).substr(0, x), w) &&
+         number(std::string_view(text).substr(x + 1), h);
+}
+}  // namespace
+
+ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
+  ParsedOptions p;
+  ViewOptions& o = p.options;
+  auto value = [&](size_t& i, std::optional<std::string>& into) {
+    if (i + 1 >= args.size()) {
+      p.error = args[i] + " needs a value";
+      return;
+    }
+    into = args[++i];
+  };
+  for (size_t i = 1; i < args.size() && p.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--demo") {
+      o.demo = true;
+    } else if (a == "--list") {
+      o.list = true;
+    } else if (a == "--screenshot") {
+      value(i, o.screenshot);
+    } else if (a == "--host") {
+      value(i, o.host);
+    } else if (a == "--ca-file") {
+      value(i, o.caFile);
+    } else if (a == "--account") {
+      value(i, o.account);
+    } else if (a == "--study") {
+      value(i, o.study);
+    } else if (a == "--data") {
+      value(i, o.dataDir);
+    } else if (a == "--size") {
+      std::optional<std::string> size;
+      value(i, size);
+      if (size && !ParseSize(*size, o.width, o.height)) p.error = "bad --size " + *size;
+    } else if (a == "--password") {
+      p.error =
+          "a password is never given on the command line (ps shows it): set "
+          "ORVANTA_PASSWORD or answer the prompt";
+    } else if (a.rfind("--", 0) == 0) {
+      p.error = "unknown option " + a;
+    } else {
+      o.files.push_back(a);
+    }
+  }
+  if (!p.error.empty()) return p;
+  if (o.StudyMode()) {
+    if (!o.files.empty() || o.demo)
+      p.error = "files and --demo do not go with --account";
+    else if (o.list == o.study.has_value())
+      p.error = "give one of --list and --study";
+  } else if (o.list || o.study || o.host || o.caFile || o.dataDir) {
+    p.error = "--list, --study, --host, --ca-file and --data need --account";
+  } else if (o.files.empty() && !o.demo) {
+    p.error = "nothing to show";
+  }
+  return p;
+}
+
+}  // namespace Orvanta::App::View

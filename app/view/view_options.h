@@ -1,0 +1,31 @@
+#pragma once
+// The command line of orvanta-view.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orvanta::App::View {
+
+struct ViewOptions {
+  std::vector<std::string> files;
+  bool demo = false;
+  std::optional<std::string> screenshot;
+  int width = 390, height = 844;
+  // Study mode: sign in to the service and list or open studies.
+  std::optional<std::string> host, caFile, account, study, dataDir;
+  bool list = false;
+  bool StudyMode() const { return account.has_value(); }
+};
+
+struct ParsedOptions {
+  ViewOptions options;
+  std::string error;  // empty when the line is usable
+};
+
+// args[0] is the program. A password is never an argument: it comes from the
+// environment (ORVANTA_PASSWORD) or a prompt.
+ParsedOptions ParseViewOptions(const std::vector<std::string>& args);
+
+extern const char* const kViewUsage;
+
+}  // namespace Orvanta::App::View
