@@ -22,6 +22,7 @@ struct ModelDownloader::State {
   int retryCount = 1;
   int fileCount = 0;
   int completeIndex = 0;
+  int pendingWrites = 0;
   BatchSource lastSource = BatchSource::Service;
   Rx::BehaviorSubject<float> progress{0.0f};
   // Studies whose cache must not stay (their batch could not be built).
@@ -72,6 +73,9 @@ int ModelDownloader::completeIndex() const {
 }
 BatchSource ModelDownloader::LastSource() const {
   return state_->lastSource;
+}
+int ModelDownloader::PendingWrites() const {
+  return state_->pendingWrites;
 }
 
 Rx::Observable<std::optional<TissueFileInfo>> ModelDownloader::DownloadFilesByGUID(
@@ -202,6 +206,7 @@ void ModelDownloader::SaveBinaryData(const TissueFileInfo& info,
     return;
   }
   for (const DescriptorPtr& d : files) {
+    ++state_->pendingWrites;
     auto failed = std::make_shared<bool>(false);
     state_->services.background->Run(
         [dir, d, failed] {
@@ -212,9 +217,10 @@ void ModelDownloader::SaveBinaryData(const TissueFileInfo& info,
             *failed = true;
           }
         },
-        [batch, failed, finish] {
+        [state = state_, batch, failed, finish] {
           if (*failed) batch->failed = true;
           finish();
+          --state->pendingWrites;
         });
   }
 }

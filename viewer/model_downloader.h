@@ -70,6 +70,8 @@ class ModelDownloader {
   int completeIndex() const;
   // Of the latest batch; Service until one came from the cache.
   BatchSource LastSource() const;
+  // Cache writes started and not yet ended (their rows or their removal included).
+  int PendingWrites() const;
 
   // The study record whatever the envelope's code; nullopt for any failure. The raw
   // answer goes to the debug log only (it holds patient data).
