@@ -1,0 +1,207 @@
+// orvanta-view against the demo service, as a user runs it: sign in, list, open a study
+// from the service and then from the cache, in a real window; and a run killed while it
+// writes the cache.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "engine/quick/test/quick_fixture.h"
+
+namespace Orvanta::App::View {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ViewRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+class StudyViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORVANTA_REQUIRE_DISPLAY();
+    std::random_device random;
+    dir_ = fs::temp_directory_path() /
+           ("orvanta-view-study-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    fs::create_directories(dir_);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.start(ORVANTA_SERVER_PATH,
+                  {"--demo", "--demo-small", "--demo-coarse", "--data",
+                   QString::fromStdString((dir_ / "server").string()), "--listen", "127.0.0.1:0"});
+    QString log;
+    QElapsedTimer clock;
+    clock.start();
+    while (!log.contains("demo account: phone 13800000002") && clock.elapsed() < 90000) {
+      server_.waitForReadyRead(200);
+      log += QString::fromUtf8(server_.readAll());
+    }
+    const auto url = QRegularExpression("listening on (https://127\\.0\\.0\\.1:\\d+/)").match(log);
+    const auto ca = QRegularExpression("CA certificate: (\\S+)").match(log);
+    ASSERT_TRUE(url.hasMatch() && ca.hasMatch()) << log.toStdString();
+    host_ = url.captured(1);
+    ca_ = ca.captured(1);
+  }
+  void TearDown() override {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      server_.waitForFinished(10000);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  QStringList Args(const QStringList& more) const {
+    return QStringList{"--account", "13800000001",
+                       "--host",    host_,
+                       "--ca-file", ca_,
+                       "--data",    QString::fromStdString((dir_ / "app").string())} +
+           more;
+  }
+  void Prepare(QProcess& p) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANTA_PASSWORD", "demo1234");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    p.setProcessEnvironment(env);
+  }
+  ViewRun View(const QStringList& more) const {
+    QProcess p;
+    Prepare(p);
+    p.start(ORVANTA_VIEW_PATH, Args(more));
+    ViewRun r;
+    if (!p.waitForFinished(120000)) {
+      p.kill();
+      p.waitForFinished();
+      return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+  // GUID of the listed study named `name`.
+  QString StudyNamed(const QString& name) const {
+    const ViewRun list = View({"--list"});
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    for (const QString& line : list.out.split('\n')) {
+      const QStringList cells = line.split('\t');
+      if (cells.size() == 4 && cells[1] == name) return cells[0];
+    }
+    ADD_FAILURE() << "no study " << name.toStdString() << " in\n" << list.out.toStdString();
+    return {};
+  }
+  QString Shot(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+
+  fs::path dir_;
+  QProcess server_;
+  QString host_, ca_;
+};
+
+QRegularExpressionMatch Built(const ViewRun& r) {
+  return QRegularExpression(
+             "built (\\d+) objects, (\\d+) triangles from the (service|cache) in "
+             "(\\d+) ms")
+      .match(r.out);
+}
+
+TEST_F(StudyViewTest, ListsThenOpensFromTheServiceThenFromTheCache) {
+  const QString guid = StudyNamed(QString::fromUtf8("肝脏肿瘤三维重建"));
+  ASSERT_FALSE(guid.isEmpty());
+  const ViewRun first = View({"--study", guid, "--screenshot", Shot("first.png")});
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  const auto built = Built(first);
+  ASSERT_TRUE(built.hasMatch()) << first.out.toStdString();
+  // Ten files: the face is not built and the needle file holds two needles.
+  EXPECT_EQ(built.captured(1), "10");
+  EXPECT_EQ(built.captured(3), "service");
+  EXPECT_TRUE(first.err.contains("100.00%")) << first.err.toStdString();
+  EXPECT_TRUE(first.err.contains("10/10 files")) << first.err.toStdString();
+
+  const QImage image(Shot("first.png"));
+  ASSERT_FALSE(image.isNull());
+  const QRgb background = image.pixel(0, 0);
+  int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0) << "nothing drawn";
+  // The whole model in view, around the centre.
+  EXPECT_GT(minX, 0);
+  EXPECT_LT(maxX, image.width() - 1);
+  EXPECT_GT(minY, 0);
+  EXPECT_LT(maxY, image.height() - 1);
+  EXPECT_NEAR((minX + maxX) / 2.0, image.width() / 2.0, image.width() / 8.0);
+  EXPECT_NEAR((minY + maxY) / 2.0, image.height() / 2.0, image.height() / 8.0);
+
+  const ViewRun second = View({"--study", guid, "--screenshot", Shot("second.png")});
+  ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+  const auto again = Built(second);
+  ASSERT_TRUE(again.hasMatch()) << second.out.toStdString();
+  EXPECT_EQ(again.captured(3), "cache");
+  EXPECT_EQ(again.captured(2), built.captured(2));
+
+  const ViewRun unknown = View({"--study", "0123456789abcdef0123456789abcdef"});
+  EXPECT_EQ(unknown.exitCode, 1);
+  const QStringList lines = unknown.err.trimmed().split('\n').filter("orvanta-view:");
+  ASSERT_EQ(lines.size(), 1) << unknown.err.toStdString();
+  EXPECT_TRUE(lines[0].contains("could not be fetched")) << unknown.err.toStdString();
+}
+
+TEST_F(StudyViewTest, KilledWhileWritingTheCacheDownloadsAgainWhole) {
+  const QString guid = StudyNamed(QString::fromUtf8("肝脏肿瘤三维重建"));
+  ASSERT_FALSE(guid.isEmpty());
+  const fs::path study = dir_ / "app" / guid.toStdString();
+  // A run that is stopped hard as soon as its cache directory appears, while the files
+  // are being written; tried a few times until one is caught half way.
+  bool caughtHalfWay = false;
+  for (int attempt = 0; attempt < 10 && !caughtHalfWay; ++attempt) {
+    std::error_code ec;
+    fs::remove_all(study, ec);
+    QProcess p;
+    Prepare(p);
+    p.start(ORVANTA_VIEW_PATH, Args({"--study", guid, "--screenshot", Shot("killed.png")}));
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!fs::exists(study) && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+    }
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    p.waitForFinished();
+    int whole = 0, partial = 0;
+    if (fs::exists(study))
+      for (const auto& entry : fs::directory_iterator(study))
+        (entry.path().filename().string().ends_with(".part") ? partial : whole)++;
+    caughtHalfWay = fs::exists(study) && (whole < 10 || partial > 0);
+  }
+  ASSERT_TRUE(caughtHalfWay) << "no run was caught while it wrote the cache";
+
+  const ViewRun restarted = View({"--study", guid, "--screenshot", Shot("restarted.png")});
+  ASSERT_EQ(restarted.exitCode, 0) << restarted.err.toStdString();
+  const auto built = Built(restarted);
+  ASSERT_TRUE(built.hasMatch()) << restarted.out.toStdString();
+  EXPECT_EQ(built.captured(3), "service");
+  EXPECT_EQ(built.captured(1), "10");
+  // What the restart cached is whole: read back, it builds the same model.
+  const ViewRun cached = View({"--study", guid, "--screenshot", Shot("cached.png")});
+  const auto fromCache = Built(cached);
+  ASSERT_TRUE(fromCache.hasMatch()) << cached.out.toStdString() << cached.err.toStdString();
+  EXPECT_EQ(fromCache.captured(3), "cache");
+  EXPECT_EQ(fromCache.captured(2), built.captured(2));
+}
+
+}  // namespace
+}  // namespace Orvanta::App::View
