@@ -77,14 +77,24 @@ std::string DescribeFailure(const std::exception_ptr& error) {
 }
 
 StudyLoader::StudyLoader(Common::DownloaderServices services, ModelScene& scene, std::string userId)
+    : StudyLoader(
+          std::move(services), scene.ModelMaterial(),
+          [&scene](Common::MeshData& record) { scene.HandleMeshData(record); }, std::move(userId)) {
+}
+
+StudyLoader::StudyLoader(Common::DownloaderServices services,
+                         std::shared_ptr<Engine::Material> material, MeshDataHandler handler,
+                         std::string userId)
     : services_(services),
       downloader_(std::move(services), 3),
-      scene_(&scene),
+      material_(std::move(material)),
+      handler_(std::move(handler)),
       userId_(std::move(userId)) {}
 
 Rx::Observable<LoadedStudy> StudyLoader::Load(const std::string& arStudyGUID) const {
   const Common::ModelDownloader downloader = downloader_;
-  ModelScene* scene = scene_;
+  const MeshDataHandler handler = handler_;
+  const std::shared_ptr<Engine::Material> material = material_;
   Rx::Scheduler* scheduler = services_.scheduler;
   const Rx::Subject<TissueFileInfo>* record = &record_;
   const std::string guid = arStudyGUID;
@@ -125,12 +135,12 @@ Rx::Observable<LoadedStudy> StudyLoader::Load(const std::string& arStudyGUID) co
                 return Rx::Timer(Rx::Duration::zero(), *scheduler).Map([d](Rx::Unit) { return d; });
               });
         });
-    auto parser = std::make_shared<Common::ModelParser>(scene->ModelMaterial());
-    auto build = files.Map([scene, parser](const DescriptorPtr& d) {
+    auto parser = std::make_shared<Common::ModelParser>(material);
+    auto build = files.Map([handler, parser](const DescriptorPtr& d) {
       if (d->groupType == static_cast<int32_t>(Common::ObjectType::Face)) return 0;
       Common::ImportMeshResult result = parser->LoadMeshData(*d);
       std::vector<Common::MeshData> records = parser->ParseMeshData(result);
-      for (Common::MeshData& m : records) scene->HandleMeshData(m);
+      for (Common::MeshData& m : records) handler(m);
       return static_cast<int>(records.size());
     });
     Rx::Observer<int> up([](int) {},

@@ -5,6 +5,7 @@
 // Faces (group type 4) are never built. Everything runs on the main thread, one file per
 // turn of the event loop, so a progress display keeps drawing.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -52,8 +53,15 @@ struct LoadedStudy {
 
 class StudyLoader {
  public:
-  // `scene` and the loader outlive the load; `userId` is the signed-in user's.
+  // Receives every record as it is parsed; the page builds it (ModelScene::HandleMeshData).
+  using MeshDataHandler = std::function<void(Common::MeshData&)>;
+
+  // Builds into `scene`, which with the loader outlives the load; `userId` is the
+  // signed-in user's.
   StudyLoader(Common::DownloaderServices services, ModelScene& scene, std::string userId);
+  // Hands the records to `handler`, imported with `material`.
+  StudyLoader(Common::DownloaderServices services, std::shared_ptr<Engine::Material> material,
+              MeshDataHandler handler, std::string userId);
 
   const Common::ModelDownloader& Downloader() const { return downloader_; }
   // The study record once it arrived, before its files (the patient lines).
@@ -66,7 +74,8 @@ class StudyLoader {
  private:
   Common::DownloaderServices services_;
   Common::ModelDownloader downloader_;
-  ModelScene* scene_;
+  std::shared_ptr<Engine::Material> material_;
+  MeshDataHandler handler_;
   std::string userId_;
   Rx::Subject<DOs::TissueFileInfo> record_;
 };
