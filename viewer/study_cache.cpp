@@ -32,8 +32,28 @@ struct Fd {
 
 }  // namespace
 
+namespace {
+// The name as it may be shown: control bytes escaped (a hostile name must not reach a
+// terminal as commands), cut to a readable length.
+std::string Printable(const std::string& name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : name.substr(0, 64)) {
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (name.size() > 64) out += "...";
+  return out;
+}
+}  // namespace
+
 BadNameError::BadNameError(const std::string& name)
-    : std::runtime_error("not a plain name: \"" + name + "\""), name_(name) {}
+    : std::runtime_error("not a plain name: \"" + Printable(name) + "\""), name_(name) {}
 
 StudyCache::StudyCache(fs::path dataDirectory) : root_(std::move(dataDirectory)) {}
 

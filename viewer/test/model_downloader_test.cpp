@@ -242,13 +242,19 @@ TEST_F(DownloaderTest, NamesThatAreNotPlainWriteNothing) {
                                                         {"a/b", "f"},
                                                         {"G1", "../x"},
                                                         {"G1", std::string("a\0b", 3)},
+                                                        {"G1", "x\x1b[2Jy"},
                                                         {"G1", std::string(300, 'a')},
                                                         {"", "f"}}) {
     auto info = Study(guid, 1);
     info.modelFileInfoList[0].id = id;
     auto r = Collect(Make().BatchDownloadFiles(info), [&] { Settle(); });
     ASSERT_TRUE(r.error) << guid << " / " << id;
-    EXPECT_THROW(std::rethrow_exception(r.error), BadNameError);
+    try {
+      std::rethrow_exception(r.error);
+    } catch (const BadNameError& e) {
+      // What reaches a log or a terminal carries no control bytes.
+      for (unsigned char c : std::string(e.what())) EXPECT_GE(c, 0x20) << e.what();
+    }
   }
   EXPECT_TRUE(platform.http.Requests().empty());
   for (const auto& entry : fs::directory_iterator(data.Path()))
