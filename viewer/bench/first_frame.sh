@@ -58,7 +58,7 @@ done
 ours_s=$(cut -d' ' -f1 "$work/ours" | median); ours_k=$(cut -d' ' -f2 "$work/ours" | median)
 f3d_s=$(cut -d' ' -f1 "$work/f3d" | median); f3d_k=$(cut -d' ' -f2 "$work/f3d" | median)
 one_s=$(cut -d' ' -f1 "$work/f3d1" | median); one_k=$(cut -d' ' -f2 "$work/f3d1" | median)
-echo "large demo study, $(ls "$work/files" | wc -l) files, medians of $runs runs, $(nproc) CPUs"
+echo "large demo study, $(ls "$work/files" | wc -l) files, medians of $runs runs, $(nproc) CPUs (taskset narrows them)"
 printf "  orvanta-view --study (cached): %.2f s, %d MiB\n" "$ours_s" $((ours_k / 1024))
 printf "  f3d --output, file by file:   %.2f s, %d MiB (largest process)\n" "$f3d_s" $((f3d_k / 1024))
 printf "  f3d --output, largest file:   %.2f s, %d MiB (%s)\n" "$one_s" $((one_k / 1024)) \

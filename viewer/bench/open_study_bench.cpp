@@ -4,6 +4,7 @@
 // on loopback HTTPS with the demo data (the large study; --smoke: the liver study,
 // coarse). Prints a ratio table from each side's median.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -129,6 +130,13 @@ void ImporterAlone(benchmark::State& state) {
   }
 }
 
+// The CPUs this process may run on (taskset narrows them).
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -217,11 +225,11 @@ int main(int argc, char** argv) {
   const double cached = Median(g.seconds["cached"]);
   const double uncached = Median(g.seconds["uncached"]);
   std::printf(
-      "\n%zu files, %zu triangles; import threads %zu, file threads 4, CPUs %ld; medians of "
+      "\n%zu files, %zu triangles; import threads %zu, file threads 4, CPUs %d; medians of "
       "%d runs\n  importer alone %.1f ms\n  open, cached   %.1f ms  (%.2f x the importer)\n"
       "  open, uncached %.1f ms  (%.2f x the importer)\n",
-      g.files.size(), g.triangles, Common::ParallelThreads(), sysconf(_SC_NPROCESSORS_ONLN), runs,
-      importer * 1e3, cached * 1e3, importer > 0 ? cached / importer : 0, uncached * 1e3,
+      g.files.size(), g.triangles, Common::ParallelThreads(), UsableCpus(), runs, importer * 1e3,
+      cached * 1e3, importer > 0 ? cached / importer : 0, uncached * 1e3,
       importer > 0 ? uncached / importer : 0);
   Common::ObservableWebRequest::SetHttpClient(nullptr);
   g.database.reset();
