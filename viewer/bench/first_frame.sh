@@ -43,7 +43,7 @@ measure() {  # prints "seconds peak_kib" of one run
   cat "$work/t"
 }
 : >"$work/ours"; : >"$work/f3d"; : >"$work/f3d1"
-largest="$(ls -S "$work"/files/* | head -1)"
+largest="$(ls -SL "$work"/files/* | head -1)"
 for _ in $(seq "$runs"); do
   measure "${view[@]}" --study "$guid" --size 1000x800 --screenshot "$work/ours.png" >>"$work/ours"
   total=0; peak=0
@@ -53,7 +53,7 @@ for _ in $(seq "$runs"); do
     [ "$k" -gt "$peak" ] && peak=$k
   done
   echo "$total $peak" >>"$work/f3d"
-  measure f3d --resolution 1000,800 --output "$work/f3d.png" "$(readlink -f "$largest")" >>"$work/f3d1"
+  measure f3d --resolution 1000,800 --output "$work/f3d.png" "$largest" >>"$work/f3d1"
 done
 ours_s=$(cut -d' ' -f1 "$work/ours" | median); ours_k=$(cut -d' ' -f2 "$work/ours" | median)
 f3d_s=$(cut -d' ' -f1 "$work/f3d" | median); f3d_k=$(cut -d' ' -f2 "$work/f3d" | median)
