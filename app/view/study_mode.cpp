@@ -16,10 +16,7 @@
 
 #include "account/login_request.h"
 #include "account/login_status_manager.h"
-#include "app/view/view_window.h"
-#include "engine/camera.h"
-#include "engine/quick/view/view_manipulator.h"
-#include "engine/scene.h"
+#include "app/view/view_scene.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "net/records/model_info.h"
@@ -28,13 +25,11 @@
 #include "net/url_encode.h"
 #include "platform/qt/qt_platform.h"
 #include "store/arab.h"
-#include "viewer/model_scene.h"
 #include "viewer/study_loader.h"
 
 namespace Orvanta::App::View {
 namespace {
 
-using Panel::Component::ModelScene;
 using Panel::Component::StudyLoader;
 
 template <class T>
@@ -225,16 +220,9 @@ int RunStudyMode(const ViewOptions& options) {
     return 1;
   }
 
-  Engine::Scene scene(&platform.scheduler);
-  scene.SetScreen(static_cast<float>(options.width), static_cast<float>(options.height));
-  Engine::Node* cameraNode = scene.CreateNode("Main Camera");
-  auto* camera = cameraNode->AddComponent<Engine::Camera>();
-  camera->SetBackgroundColor(Engine::Color(0.0627f, 0.0745f, 0.0902f, 1));  // "#101317"
-  camera->SetNearClipPlane(0.01f);
-  camera->SetFarClipPlane(100);
-  ModelScene model(scene, Panel::Component::MakeModelMaterial());
-  StudyLoader loader({&platform.scheduler, &platform.background, dataDir, database.get()}, model,
-                     userId);
+  ViewScene view(platform.scheduler, options);
+  StudyLoader loader({&platform.scheduler, &platform.background, dataDir, database.get()},
+                     view.model, userId);
 
   const Common::ModelDownloader& downloader = loader.Downloader();
   auto progress = downloader.downLoadProgress().Subscribe([&downloader](float p) {
@@ -249,19 +237,13 @@ int RunStudyMode(const ViewOptions& options) {
     Fail(Panel::Component::DescribeFailure(loaded.error));
     return 1;
   }
-  const Engine::Bounds bounds = model.Complete(
-      *camera, static_cast<float>(options.width) / static_cast<float>(options.height));
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(loaded.value->elapsed);
-  std::printf("built %zu objects, %zu triangles from the %s in %lld ms\n", model.ObjectCount(),
-              model.TriangleCount(),
+  std::printf("built %zu objects, %zu triangles from the %s in %lld ms\n", view.model.ObjectCount(),
+              view.model.TriangleCount(),
               loaded.value->source == Common::BatchSource::Cache ? "cache" : "service",
               static_cast<long long>(ms.count()));
   std::fflush(stdout);
-
-  model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(
-      camera, std::max(glm::length(bounds.extents), 1e-4f));
-  WindowOptions window{options.width, options.height, options.screenshot, model.ObjectCount()};
-  return ShowScene(scene, platform.scheduler, window);
+  return view.Show(options);
 }
 
 }  // namespace Orvanta::App::View

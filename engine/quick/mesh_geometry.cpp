@@ -48,6 +48,14 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
   if (withNormals && normals->size() != n) {
     computed = AreaWeightedNormals(mesh);
     normals = &computed;
+  } else if (withNormals && std::any_of(normals->begin(), normals->end(),
+                                        [](const Vec3& v) { return glm::dot(v, v) < 1e-20f; })) {
+    // Files may carry zero normals (STL facets often do): those vertices are shaded with
+    // normals from the triangles; the engine's mesh keeps what the file said.
+    computed = AreaWeightedNormals(mesh);
+    for (size_t i = 0; i < n; ++i)
+      if (glm::dot((*normals)[i], (*normals)[i]) >= 1e-20f) computed[i] = (*normals)[i];
+    normals = &computed;
   }
   hasColors_ = !colors.empty() && colors.size() == n;
 

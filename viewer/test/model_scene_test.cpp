@@ -125,6 +125,38 @@ TEST_F(SceneTest, CentresTheModelAndFitsTheCamera) {
   EXPECT_NEAR(cameraNode->Position().z, -(5 + r), 1e-4f);
 }
 
+TEST_F(SceneTest, CameraSeesTheWholeModelAtEveryWindowShape) {
+  // Far from the origin, as scanner coordinates are.
+  MeshData a = Box("a", Vec3(0.4f, -0.3f, 1.2f), Vec3(0.5f, -0.25f, 1.4f));
+  model.HandleMeshData(a);
+  const Engine::Bounds before = model.RecalculateMeshVectices();
+  const Engine::Bounds bounds = model.TissueControllers()[0]->meshRenderer()->WorldBounds();
+  auto* camera = scene.CreateNode("Main Camera")->AddComponent<Engine::Camera>();
+  camera->SetNearClipPlane(0.01f);
+  for (Engine::Vec2 screen :
+       {Engine::Vec2(390, 844), Engine::Vec2(844, 390), Engine::Vec2(500, 500)}) {
+    scene.SetScreen(screen.x, screen.y);
+    ModelScene::FitCamera(*camera, before, screen.x / screen.y);
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 c = bounds.center + bounds.extents * Vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1,
+                                                           corner & 4 ? 1 : -1);
+      const Vec3 v = camera->WorldToViewportPoint(c);
+      EXPECT_GT(v.x, 0) << Engine::ToString(screen);
+      EXPECT_LT(v.x, 1) << Engine::ToString(screen);
+      EXPECT_GT(v.y, 0) << Engine::ToString(screen);
+      EXPECT_LT(v.y, 1) << Engine::ToString(screen);
+      EXPECT_GT(v.z, camera->NearClipPlane());
+      EXPECT_LT(v.z, camera->FarClipPlane());
+    }
+    // Fitted, not lost in the distance: the sphere's radius at the centre's depth spans
+    // cos(fov / 2) of the narrower half view.
+    const float r = glm::length(bounds.extents);
+    const Vec3 edge = camera->WorldToViewportPoint(camera->GetNode().Right() * r);
+    const Vec3 edgeUp = camera->WorldToViewportPoint(camera->GetNode().Up() * r);
+    EXPECT_GT(std::max(std::abs(edge.x - 0.5f), std::abs(edgeUp.y - 0.5f)), 0.42f);
+  }
+}
+
 TEST_F(SceneTest, NothingToCentreGivesAnEmptyBoxAtTheOrigin) {
   const Engine::Bounds b = model.RecalculateMeshVectices();
   EXPECT_EQ(b.center, Vec3(0));

@@ -1,0 +1,106 @@
+#include "app/view/files_mode.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "app/view/view_scene.h"
+#include "engine/primitives.h"
+#include "viewer/model_parser.h"
+#include "viewer/study_cache.h"
+
+namespace Orvanta::App::View {
+namespace {
+
+using Common::MeshData;
+
+// A study descriptor for a file: named by its stem, its type as the importer finds it.
+DOs::TissueFileDescriptor DescriptorOf(const std::filesystem::path& path) {
+  DOs::TissueFileDescriptor d;
+  d.id = path.filename().string();
+  d.displayName = path.stem().string();
+  d.extension = path.extension().string();
+  d.groupType = -1;
+  d.fileData = Common::StudyCache::ReadWhole(path);
+  return d;
+}
+
+MeshData FromMesh(const std::string& name, const Engine::Mesh& mesh, const Engine::Quat& turn,
+                  const Engine::Vec3& offset, Common::Color color) {
+  MeshData m;
+  m.Name = m.TissueID = name;
+  std::vector<Common::Vector3> vertices, normals;
+  for (const Engine::Vec3& p : mesh.Positions()) {
+    const Engine::Vec3 v = turn * p + offset;
+    vertices.push_back({v.x, v.y, v.z});
+  }
+  for (const Engine::Vec3& n : mesh.Normals()) {
+    const Engine::Vec3 v = turn * n;
+    normals.push_back({v.x, v.y, v.z});
+  }
+  m.Vertices = std::move(vertices);
+  m.Normals = std::move(normals);
+  m.Triangles = Common::IndexArray(mesh.Indices().begin(), mesh.Indices().end());
+  m.MaterialColor = color;
+  return m;
+}
+
+// A torus tilted towards the camera so that its hole shows, and a half-transparent
+// sphere beside it.
+std::vector<MeshData> DemoRecords() {
+  std::vector<MeshData> out;
+  out.push_back(FromMesh("Torus", *Engine::Primitives::MakeTorus(0.06f, 0.022f, 96, 48),
+                         Engine::AngleAxis(-60, Engine::kRight), Engine::Vec3(0),
+                         {0.85f, 0.36f, 0.32f, 1}));
+  out.push_back(FromMesh("Sphere", *Engine::Primitives::MakeSphere(0.035f, 64, 32),
+                         Engine::Identity(), Engine::Vec3(0.09f, 0.02f, 0),
+                         {0.95f, 0.8f, 0.3f, 0.5f}));
+  return out;
+}
+
+size_t Primitives(const MeshData& m) {
+  if (m.Type == Common::ObjectType::PUNCTURE_NEEDLE) return 1;
+  if (!m.Triangles || !m.Vertices || m.Vertices->empty()) return 0;
+  return m.Triangles->size() / (m.Type == Common::ObjectType::FIBER ? 2 : 3);
+}
+
+}  // namespace
+
+int RunFilesMode(const ViewOptions& options) {
+  Platform::QtScheduler scheduler;
+  ViewScene view(scheduler, options);
+  const Common::ModelParser parser(view.model.ModelMaterial());
+  for (const std::string& file : options.files) {
+    try {
+      DOs::TissueFileDescriptor d = DescriptorOf(file);
+      Common::ImportMeshResult result = parser.LoadMeshData(d);
+      std::vector<MeshData> records = parser.ParseMeshData(result);
+      size_t vertices = 0, primitives = 0;
+      for (const MeshData& m : records) {
+        vertices += m.Vertices ? m.Vertices->size() : 0;
+        primitives += Primitives(m);
+      }
+      if (primitives == 0) {
+        std::fprintf(stderr, "orvanta-view: %s: no triangles or lines\n", file.c_str());
+        continue;
+      }
+      for (MeshData& m : records) view.model.HandleMeshData(m);
+      const bool lines = records.front().Type == Common::ObjectType::FIBER;
+      std::printf("%s: %zu vertices, %zu %s\n", file.c_str(), vertices, primitives,
+                  lines ? "lines" : "triangles");
+    } catch (const Common::MeshLoadError& e) {
+      std::fprintf(stderr, "orvanta-view: %s: %s\n", file.c_str(), e.Reason().c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "orvanta-view: %s: %s\n", file.c_str(), e.what());
+    }
+  }
+  if (options.demo)
+    for (MeshData& m : DemoRecords()) view.model.HandleMeshData(m);
+  if (view.model.ObjectCount() == 0) {
+    std::fputs("orvanta-view: nothing to show\n", stderr);
+    return 1;
+  }
+  return view.Show(options);
+}
+
+}  // namespace Orvanta::App::View

@@ -1,0 +1,35 @@
+// What the bridge uploads of a mesh: normals the file left at zero are shaded from the
+// triangles; the engine's mesh keeps them as they were.
+#include "engine/quick/mesh_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace Orvanta::Engine::Quick {
+namespace {
+
+Vec3 NormalAt(const MeshGeometry& g, size_t vertex) {
+  float f[3];
+  std::memcpy(f, g.vertexData().constData() + vertex * g.stride() + 12, sizeof f);
+  return {f[0], f[1], -f[2]};  // the bridge mirrors z
+}
+
+TEST(MeshGeometryTest, ZeroNormalsAreShadedFromTheTriangles) {
+  Mesh mesh;
+  mesh.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  mesh.SetIndices({0, 1, 2, 1, 3, 2});
+  mesh.SetNormals({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0.6f, 0, 0.8f}});
+  MeshGeometry geometry;
+  geometry.Build(mesh, false);
+  for (size_t i = 0; i < 3; ++i) {
+    const Vec3 n = NormalAt(geometry, i);
+    EXPECT_NEAR(glm::length(n), 1, 1e-5f) << i;
+    EXPECT_NEAR(std::abs(n.z), 1, 1e-5f) << i;  // the quad's own normal
+  }
+  EXPECT_NEAR(NormalAt(geometry, 3).x, 0.6f, 1e-6f);  // a given normal is kept
+  EXPECT_EQ(mesh.Normals()[0], Vec3(0));
+}
+
+}  // namespace
+}  // namespace Orvanta::Engine::Quick
