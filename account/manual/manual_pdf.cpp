@@ -19,7 +19,7 @@
 namespace {
 
 // Screenshots are phone-shaped: two fit side by side on an A5 page.
-constexpr double kPictureShare = 0.46;
+constexpr double kPictureShare = 0.40;
 
 void ScalePictures(QTextDocument& document, double textWidth, const QString& baseDir) {
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
