@@ -49,10 +49,12 @@ namespace Orvanta::App {
 namespace {
 
 constexpr const char* kPhone = "13900000077";
+constexpr const char* kDemoPhone = "13800000001";  // a demo account that signed in before
 // Passwords no file of the app may ever hold in clear: at registration, after the change,
-// after the recovery.
+// the demo account's, and after its recovery.
 constexpr const char* kFirst = "Reg4Pass88x";
 constexpr const char* kChanged = "Chg7Word22y";
+constexpr const char* kDemoPassword = "Demo5Pass1x";
 constexpr const char* kRecovered = "Rcv9Mode55z";
 
 QGuiApplication& EnsureApp() {
@@ -86,7 +88,7 @@ class AccountE2E : public ::testing::Test {
     qInstallMessageHandler(CaptureLog);
     server.setProgram(QStringLiteral(ORVANTA_SERVER_BIN));
     server.setArguments({"--demo", "--demo-small", "--demo-coarse", "--data", data.path(),
-                         "--listen", "127.0.0.1:0"});
+                         "--listen", "127.0.0.1:0", "--demo-password", kDemoPassword});
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start();
     QString out;
@@ -196,26 +198,26 @@ class AccountE2E : public ::testing::Test {
   }
 
   // The codes the outbox holds for the phone, oldest first.
-  QStringList Codes() const {
+  QStringList Codes(const char* phone) const {
     QFile outbox(data.path() + "/sms-outbox.log");
     if (!outbox.open(QIODevice::ReadOnly)) return {};
     QStringList codes;
     const QRegularExpression line(
-        QStringLiteral("SMS to %1: verification code (\\d{6})").arg(kPhone));
+        QStringLiteral("SMS to %1: verification code (\\d{6})").arg(phone));
     auto it = line.globalMatch(QString::fromUtf8(outbox.readAll()));
     while (it.hasNext()) codes << it.next().captured(1);
     return codes;
   }
-  QString WaitForCode(int count) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Codes().size() >= count; }, 10000));
-    const QStringList codes = Codes();
+  QString WaitForCode(const char* phone, int count) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Codes(phone).size() >= count; }, 10000));
+    const QStringList codes = Codes(phone);
     return codes.size() >= count ? codes[count - 1] : QString();
   }
 
-  void SignIn(const char* password) {
+  void SignIn(const char* phone, const char* password) {
     auto* login = Top<Panel::Login>();
     ASSERT_NE(login, nullptr);
-    ASSERT_NO_FATAL_FAILURE(TypeInto(login->accountIF, kPhone));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(login->accountIF, phone));
     ASSERT_NO_FATAL_FAILURE(TypeInto(login->passwordIF, password));
     if (!login->agreementToggle->property("checked").toBool()) Tap(login->agreementToggle);
     ASSERT_TRUE(login->LoginEnabled());
@@ -230,6 +232,21 @@ class AccountE2E : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::AlertContent>() != nullptr; }, 2000));
     ASSERT_NO_FATAL_FAILURE(Tap(Visible<UI::AlertContent>()->ComfirmBtn()));
     ASSERT_TRUE(WaitForPage("Login"));
+  }
+  // Every file of the home and every log line, after the app ended.
+  void ExpectNoSecretLeft(const QList<QByteArray>& secrets) {
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_GE(Testing::ExpectNoSecretInFiles(QDir::homePath(), secrets), 2);  // prefs, keyring
+    std::lock_guard lock(gLogMutex);
+    EXPECT_FALSE(gLog.isEmpty());
+    Testing::ExpectNoSecretInLog(gLog, secrets);
+  }
+  void AgreeToPolicy() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("agree") != nullptr; }, 10000));
+    QTest::qWait(100);
+    Tap(Named("agree"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("agree") == nullptr; }, 2000));
   }
   void OpenFromMine(const char* key) {
     auto* root = Top<Panel::LoginRoot>();
@@ -247,13 +264,10 @@ class AccountE2E : public ::testing::Test {
   QQuickWindow* window = nullptr;
 };
 
-TEST_F(AccountE2E, RegisterProfileChangeSignOutSignInRecoverAndNoSecretLeft) {
+TEST_F(AccountE2E, RegisterProfileChangePasswordSignOutSignInAndNoSecretLeft) {
   Start();
   ASSERT_TRUE(WaitForPage("Login", 15000));  // after the launch page of the first start
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Named("agree") != nullptr; }, 10000));
-  QTest::qWait(100);
-  ASSERT_NO_FATAL_FAILURE(Tap(Named("agree")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Named("agree") == nullptr; }, 2000));
+  ASSERT_NO_FATAL_FAILURE(AgreeToPolicy());
   Shot("01-login");
 
   // ---- Registration with the code from the outbox.
@@ -262,10 +276,8 @@ TEST_F(AccountE2E, RegisterProfileChangeSignOutSignInRecoverAndNoSecretLeft) {
   auto* reg = Top<Panel::Register>();
   ASSERT_NO_FATAL_FAILURE(TypeInto(reg->phoneIF, kPhone));
   ASSERT_NO_FATAL_FAILURE(Tap(reg->sendSMSBtn));
-  const QString code1 = WaitForCode(1);
-  ASSERT_EQ(code1.size(), 6);
-  QElapsedTimer sinceFirstCode;
-  sinceFirstCode.start();
+  const QString code = WaitForCode(kPhone, 1);
+  ASSERT_EQ(code.size(), 6);
   ASSERT_TRUE(QTest::qWaitFor([&] { return reg->CountdownRunning(); }, 3000));
   QTest::qWait(1200);
   EXPECT_TRUE(QRegularExpression("^5\\d{1}s后重新发送$")
@@ -273,7 +285,7 @@ TEST_F(AccountE2E, RegisterProfileChangeSignOutSignInRecoverAndNoSecretLeft) {
                   .hasMatch())
       << reg->sendSMSText->property("text").toString().toStdString();
   EXPECT_FALSE(reg->phoneIF->isEnabled());
-  ASSERT_NO_FATAL_FAILURE(TypeInto(reg->smsIF, code1));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(reg->smsIF, code));
   ASSERT_NO_FATAL_FAILURE(Tap(reg->agreementToggle));
   ASSERT_TRUE(reg->agreementToggle->property("checked").toBool());
   Shot("02-register");
@@ -353,25 +365,40 @@ TEST_F(AccountE2E, RegisterProfileChangeSignOutSignInRecoverAndNoSecretLeft) {
 
   // ---- Sign out, sign in with the changed password.
   ASSERT_NO_FATAL_FAILURE(SignOut());
-  ASSERT_NO_FATAL_FAILURE(SignIn(kChanged));
+  ASSERT_NO_FATAL_FAILURE(SignIn(kPhone, kChanged));
   ASSERT_TRUE(WaitForPage("LoginRoot"));
-  ASSERT_NO_FATAL_FAILURE(SignOut());
 
-  // ---- Forgotten password with a new code (the service sends one per minute).
+  // ---- Passwords, their digests, the code and its digest: nowhere.
+  QList<QByteArray> secrets;
+  for (const char* password : {kFirst, kChanged}) secrets << password << Md5(password);
+  secrets << code.toLatin1() << Md5(code.toLatin1().constData());
+  ExpectNoSecretLeft(secrets);
+}
+
+TEST_F(AccountE2E, ForgottenPasswordWithANewCodeRetiresTheOldOne) {
+  Start();
+  ASSERT_TRUE(WaitForPage("Login", 15000));
+  ASSERT_NO_FATAL_FAILURE(AgreeToPolicy());
   ASSERT_NO_FATAL_FAILURE(Tap(Top<Panel::Login>()->forgetPwdBtn));
   ASSERT_TRUE(WaitForPage("ForgetPwd"));
   auto* forget = Top<Panel::ForgetPwd>();
-  ASSERT_NO_FATAL_FAILURE(TypeInto(forget->phoneIF, kPhone));
+  // A phone nobody registered is refused.
+  ASSERT_NO_FATAL_FAILURE(TypeInto(forget->phoneIF, "13700000000"));
+  ASSERT_NO_FATAL_FAILURE(Tap(forget->nextStepBtn));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ToastText() == "该手机号未注册"; }, 10000));
+  EXPECT_EQ(TopKey(), "ForgetPwd");
+  ASSERT_NO_FATAL_FAILURE(TypeInto(forget->phoneIF, kDemoPhone));
   Shot("13-forget-pwd");
-  QTest::qWait(std::max<qint64>(0, 61000 - sinceFirstCode.elapsed()));
+  QTest::qWait(300);
   ASSERT_NO_FATAL_FAILURE(Tap(forget->nextStepBtn));
   ASSERT_TRUE(WaitForPage("VerificationCode"));
-  const QString code2 = WaitForCode(2);
-  ASSERT_EQ(code2.size(), 6);
+  const QString code = WaitForCode(kDemoPhone, 1);  // sent as the page starts
+  ASSERT_EQ(code.size(), 6);
   auto* verify = Top<Panel::VerificationCode>();
   EXPECT_EQ(verify->phoneText->property("text").toString(),
-            QStringLiteral("已向你的手机+86 %1 发送了验证码").arg(kPhone));
-  ASSERT_NO_FATAL_FAILURE(TypeInto(verify->verificationIF, code2));
+            QStringLiteral("已向你的手机+86 %1 发送了验证码").arg(kDemoPhone));
+  EXPECT_TRUE(verify->CountdownRunning());
+  ASSERT_NO_FATAL_FAILURE(TypeInto(verify->verificationIF, code));
   Shot("14-verification-code");
   ASSERT_NO_FATAL_FAILURE(Tap(verify->nextStepBtn));
   ASSERT_TRUE(WaitForPage("PasswordSetting"));
@@ -385,26 +412,15 @@ TEST_F(AccountE2E, RegisterProfileChangeSignOutSignInRecoverAndNoSecretLeft) {
   ASSERT_NO_FATAL_FAILURE(SignOut());
 
   // ---- The old password no longer works; the recovered one does.
-  ASSERT_NO_FATAL_FAILURE(SignIn(kChanged));
+  ASSERT_NO_FATAL_FAILURE(SignIn(kDemoPhone, kDemoPassword));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ToastText() == "账号或密码错误"; }, 10000));
   Shot("16-old-password-refused");
   EXPECT_EQ(TopKey(), "Login");
   QTest::qWait(2200);
-  ASSERT_NO_FATAL_FAILURE(SignIn(kRecovered));
+  ASSERT_NO_FATAL_FAILURE(SignIn(kDemoPhone, kRecovered));
   ASSERT_TRUE(WaitForPage("LoginRoot"));
-  app.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-  // ---- Secrets: passwords, their digests, the codes and theirs, nowhere.
-  QList<QByteArray> secrets;
-  for (const char* password : {kFirst, kChanged, kRecovered}) secrets << password << Md5(password);
-  for (const QString& code : {code1, code2}) {
-    secrets << code.toLatin1() << Md5(code.toLatin1().constData());
-  }
-  EXPECT_GE(Testing::ExpectNoSecretInFiles(QDir::homePath(), secrets), 2);
-  std::lock_guard lock(gLogMutex);
-  EXPECT_FALSE(gLog.isEmpty());
-  Testing::ExpectNoSecretInLog(gLog, secrets);
+  ExpectNoSecretLeft({kDemoPassword, Md5(kDemoPassword), kRecovered, Md5(kRecovered),
+                      code.toLatin1(), Md5(code.toLatin1().constData())});
 }
 
 }  // namespace
