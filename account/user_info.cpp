@@ -31,6 +31,9 @@ std::array<QQuickItem*, 4> UserInfo::Fields() const {
 }
 
 void UserInfo::OnStart(bool animated) {
+  const auto first = Form::BoolParameter(Info(), Define::RouteParameterKey::isSetUserInfo);
+  isFirst = first.value_or(false);
+  if (isFirst) SetEdgeGesture(false);
   BasePanel::OnStart(animated);
   UI::StyleRounded(SaveBtn, clipShader, Form::kCornerArea,
                    QColor(QString::fromLatin1(Form::kStepColor)));
@@ -47,8 +50,7 @@ void UserInfo::OnStart(bool animated) {
 
   UI::UiContext* context = Context();
   QPointer<UserInfo> self(this);
-  if (const auto first = Form::BoolParameter(Info(), Define::RouteParameterKey::isSetUserInfo)) {
-    isFirst = *first;
+  if (first) {
     if (isFirst) {
       if (NavigationBar()) NavigationBar()->HiddenLeftItem();
       if (PasswordItem) PasswordItem->setVisible(false);
@@ -91,6 +93,10 @@ void UserInfo::OnStart(bool animated) {
 void UserInfo::OnResume(const UI::ResumeValue& value) {
   BasePanel::OnResume(value);
   if (!isFirst) ShowPassword();  // back from the change of password
+}
+
+void UserInfo::OnBackKey() {
+  if (!isFirst) BasePanel::OnBackKey();
 }
 
 void UserInfo::OnDeinit(bool animated) {

@@ -43,6 +43,9 @@ class UserInfo : public BasePanel {
   void OnStart(bool animated) override;
   void OnResume(const UI::ResumeValue& value) override;
   void OnDeinit(bool animated) override;
+  // The profile step has no way back (its back button is hidden): neither the back key
+  // nor the edge swipe leave it.
+  void OnBackKey() override;
   std::vector<Rx::Observable<RouteAction>> GenerateMutexRouteActions() override;
 
   bool IsFirst() const { return isFirst; }

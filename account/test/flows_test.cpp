@@ -510,6 +510,11 @@ TEST_F(AccountFlowsTest, TheProfileStepSavesOrSkipsToTheRootPage) {
   EXPECT_TRUE(page->SaveEnabled());
   page->AddressField->setProperty("text", "");
   EXPECT_FALSE(page->SaveEnabled());
+  // No way back: neither the back key nor the edge swipe.
+  EXPECT_FALSE(page->EdgeGesture());
+  page->OnBackKey();
+  f.Frames(30);
+  EXPECT_EQ(TopKey(), "UserInfo");
 
   // Skipping brings up the root page and sends nothing.
   Click(page->SkipItem());
