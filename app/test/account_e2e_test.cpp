@@ -382,13 +382,14 @@ TEST_F(AccountE2E, ForgottenPasswordWithANewCodeRetiresTheOldOne) {
   ASSERT_NO_FATAL_FAILURE(Tap(Top<Panel::Login>()->forgetPwdBtn));
   ASSERT_TRUE(WaitForPage("ForgetPwd"));
   auto* forget = Top<Panel::ForgetPwd>();
+  ASSERT_NO_FATAL_FAILURE(TypeInto(forget->phoneIF, kDemoPhone));
+  Shot("13-forget-pwd");
   // A phone nobody registered is refused.
   ASSERT_NO_FATAL_FAILURE(TypeInto(forget->phoneIF, "13700000000"));
   ASSERT_NO_FATAL_FAILURE(Tap(forget->nextStepBtn));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ToastText() == "该手机号未注册"; }, 10000));
   EXPECT_EQ(TopKey(), "ForgetPwd");
   ASSERT_NO_FATAL_FAILURE(TypeInto(forget->phoneIF, kDemoPhone));
-  Shot("13-forget-pwd");
   QTest::qWait(300);
   ASSERT_NO_FATAL_FAILURE(Tap(forget->nextStepBtn));
   ASSERT_TRUE(WaitForPage("VerificationCode"));
