@@ -2,10 +2,20 @@
 
 #include <QQmlEngine>
 
+#include "account/about.h"
+#include "account/feed_back.h"
+#include "account/forget_pwd.h"
 #include "account/launch_panel.h"
 #include "account/login.h"
 #include "account/login_root.h"
+#include "account/manual.h"
+#include "account/modify_pwd.h"
+#include "account/password_setting.h"
 #include "account/policy_update.h"
+#include "account/register.h"
+#include "account/unable_receive_sms.h"
+#include "account/user_info.h"
+#include "account/verification_code.h"
 #include "ui/nav/route_table.h"
 
 namespace Orvanta::Panel {
@@ -20,6 +30,16 @@ void RegisterAccountQmlTypes() {
   qmlRegisterType<LoginRoot>(uri, 1, 0, "LoginRoot");
   qmlRegisterType<PendingTab>(uri, 1, 0, "PendingTab");
   qmlRegisterType<Utilities::PolicyUpdate>(uri, 1, 0, "PolicyUpdate");
+  qmlRegisterType<Register>(uri, 1, 0, "Register");
+  qmlRegisterType<ForgetPwd>(uri, 1, 0, "ForgetPwd");
+  qmlRegisterType<VerificationCode>(uri, 1, 0, "VerificationCode");
+  qmlRegisterType<PasswordSetting>(uri, 1, 0, "PasswordSetting");
+  qmlRegisterType<ModifyPwd>(uri, 1, 0, "ModifyPwd");
+  qmlRegisterType<UnableReceiveSMS>(uri, 1, 0, "UnableReceiveSMS");
+  qmlRegisterType<UserInfo>(uri, 1, 0, "UserInfo");
+  qmlRegisterType<About>(uri, 1, 0, "About");
+  qmlRegisterType<Manual>(uri, 1, 0, "Manual");
+  qmlRegisterType<FeedBack>(uri, 1, 0, "FeedBack");
 }
 
 int RegisterAccountRoutes() {
@@ -27,6 +47,16 @@ int RegisterAccountRoutes() {
   added += UI::RegisterRoute<LaunchPanel>() ? 1 : 0;
   added += UI::RegisterRoute<LoginRoot>() ? 1 : 0;
   added += UI::RegisterRoute<Login>() ? 1 : 0;
+  added += UI::RegisterRoute<Register>() ? 1 : 0;
+  added += UI::RegisterRoute<ForgetPwd>() ? 1 : 0;
+  added += UI::RegisterRoute<VerificationCode>() ? 1 : 0;
+  added += UI::RegisterRoute<PasswordSetting>() ? 1 : 0;
+  added += UI::RegisterRoute<ModifyPwd>() ? 1 : 0;
+  added += UI::RegisterRoute<UnableReceiveSMS>() ? 1 : 0;
+  added += UI::RegisterRoute<UserInfo>() ? 1 : 0;
+  added += UI::RegisterRoute<About>() ? 1 : 0;
+  added += UI::RegisterRoute<Manual>() ? 1 : 0;
+  added += UI::RegisterRoute<FeedBack>() ? 1 : 0;
   return added;
 }
 

@@ -5,8 +5,8 @@ namespace Orvanta::Panel {
 // Registers the page controllers and dialog components (idempotent).
 void RegisterAccountQmlTypes();
 
-// Registers the route of every account page kind this build has (LaunchPanel,
-// LoginRoot, Login) with RouteManager; returns how many were new.
+// Registers the route of every account page kind with RouteManager; returns how many
+// were new.
 int RegisterAccountRoutes();
 
 }  // namespace Orvanta::Panel

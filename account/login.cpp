@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "account/form_helpers.h"
 #include "account/login_request.h"
 #include "account/login_status_manager.h"
 #include "account/policy_check.h"
@@ -18,7 +19,6 @@
 #include "ui/nav/signal_stream.h"
 #include "ui/nav/ui_context.h"
 #include "ui/nav/view_query.h"
-#include "ui/text/interactable_text.h"
 #include "ui/widgets/color_util.h"
 
 namespace Orvanta::Panel {
@@ -45,18 +45,6 @@ Rx::Observable<RouteAction> PushOn(Rx::Observable<Rx::Unit> clicks, QPointer<Log
   });
 }
 
-// The clicks of an InteractableText's links.
-Rx::Observable<Rx::Unit> LinkClicks(QQuickItem* label) {
-  QPointer<QQuickItem> weak(label);
-  return Rx::Observable<Rx::Unit>([weak](const Rx::Observer<Rx::Unit>& down) {
-    auto* text = qobject_cast<Utilities::InteractableText*>(weak.data());
-    if (!text) return;
-    auto c = QObject::connect(text, &Utilities::InteractableText::clickInteractableText,
-                              [down](const QString&) { down.OnNext(Rx::Unit{}); });
-    down.Add(Rx::Subscription([c] { QObject::disconnect(c); }));
-  });
-}
-
 }  // namespace
 
 Login::Login(QObject* parent) : BasePanel(parent), session_(LoginStatusManager::Shared()) {}
@@ -76,7 +64,7 @@ std::vector<Rx::Observable<RouteAction>> Login::GenerateMutexRouteActions() {
   if (QQuickItem* button = UI::FirstButton(forgetPwdBtn))
     actions.push_back(PushOn(UI::Clicks(button), self, "ForgetPwd"));
   if (registerInteractableText)
-    actions.push_back(PushOn(LinkClicks(registerInteractableText), self, "Register"));
+    actions.push_back(PushOn(Form::LinkClicks(registerInteractableText), self, "Register"));
   return actions;
 }
 
@@ -125,7 +113,7 @@ void Login::InstallHandlers() {
     }));
   }
   if (agreementInteractableText) {
-    Subscriptions().Add(LinkClicks(agreementInteractableText).Subscribe([self] {
+    Subscriptions().Add(Form::LinkClicks(agreementInteractableText).Subscribe([self] {
       if (self) self->OnAgreementLink();
     }));
   }
@@ -200,18 +188,7 @@ void Login::UpdateLoginButton() {
 }
 
 void Login::OnAgreementLink() {
-  const std::string url =
-      session_.Services().preferences->GetString(LoginStatusManager::PolicyUrlKey, "");
-  if (!url.empty()) {
-    session_.Services().browser->Open(url);
-    return;
-  }
-  QPointer<QQuickItem> container = Container();
-  session_.GetPolicyUrl([container](const std::string& text) {
-    if (container)
-      Utilities::ToastUtil::AddToastWith(QString::fromStdString(text),
-                                         Utilities::ToastIconType::Error, container, 2);
-  });
+  Form::OpenPolicy(*this);
 }
 
 void Login::ChangeInputContentType() {

@@ -34,6 +34,10 @@ void LoginRoot::OnResume(const UI::ResumeValue& value) {
   if (UI::IPanel* page = SelectedPage()) page->OnResume(value);
 }
 
+void PendingTab::open(const QString& key, const QVariantMap& parameters) {
+  if (navigator()) navigator()->PushNamed(key, parameters, true);
+}
+
 void PendingTab::signOut() {
   QQuickItem* container = navigator() ? navigator()->Parent() : nullptr;
   Utilities::AlertUtil::CreatAlertWith(

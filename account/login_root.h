@@ -41,6 +41,8 @@ class PendingTab : public BasePanel {
 
   // Asks "确定退出登录？" and signs out when confirmed.
   Q_INVOKABLE void signOut();
+  // Pushes the page of `key` (the account pages of the user's tab), animated.
+  Q_INVOKABLE void open(const QString& key, const QVariantMap& parameters = {});
 
  signals:
   void titleChanged();

@@ -60,6 +60,8 @@ class LoginStatusManager {
   const Rx::Subject<ShareInfo>& Share() const { return share_; }
   DOs::LoginAccountInfo& AccountInfo() { return accountInfo_; }
   const DOs::UserLoginInfo& CurrentLoginInfo() const { return currentLoginInfo_; }
+  // The profile page writes the user's saved edits back into the record.
+  DOs::UserLoginInfo& CurrentLoginInfo() { return currentLoginInfo_; }
   const Platform::Platform& Services() const { return platform_; }
 
   void Launched();

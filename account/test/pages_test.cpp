@@ -91,7 +91,6 @@ class AccountPagesTest : public ::testing::Test {
     LoginStatusManager::ResetShared();
     Common::ObservableWebRequest::SetHttpClient(nullptr);
     Common::ObservableWebRequest::RemovePair("Authorization");
-    Utilities::RouteManager::Shared().Unregister("UserInfo");
   }
 
   void Remember(const char* account, const char* password, bool agreement) {
@@ -374,7 +373,6 @@ TEST_F(AccountPagesTest, ThreeQuickTapsSendOneRequestAndAWrongPasswordShowsTheMe
 }
 
 TEST_F(AccountPagesTest, FirstLoginPushesTheProfileStepOverTheLoginPage) {
-  Utilities::RouteManager::Shared().Register("UserInfo", "Test/UserInfoStub");
   fake.preferences.SetString("isFirstLaunch", "1");
   fake.preferences.SetString("policyVersion", "2");
   Remember("13800000002", "demo1234", true);
@@ -389,6 +387,7 @@ TEST_F(AccountPagesTest, FirstLoginPushesTheProfileStepOverTheLoginPage) {
   auto* top = launcher->navigator().TopPanel();
   ASSERT_TRUE(top->Info().has_value());
   EXPECT_EQ(top->Info()->value("isSetUserInfo"), QVariant(true));
+  EXPECT_EQ(top->key(), "UserInfo");
   LoginStatusManager::Shared().PushToLogin();
   EXPECT_EQ(TopKey(), "LoginRoot");
 }

@@ -24,6 +24,7 @@
 #include "account/login_root.h"
 #include "account/string_extension.h"
 #include "app/application.h"
+#include "app/test/secret_scan.h"
 #include "ui/alerts/alert_content.h"
 #include "ui/alerts/toast_content.h"
 #include "ui/bars/bottom_tab_bar_item.h"
@@ -339,33 +340,17 @@ TEST_F(AppE2E, RestartSignsInAutomaticallyAndSignOutLeavesNoPasswordInFiles) {
 
   // Sentinel scan: neither the password nor its digest in any file of the home (the
   // app's data, configuration and cache directories, the keyring's encrypted file).
-  const QByteArray password(kPassword);
-  const QByteArray digest =
-      QByteArray::fromStdString(*Utilities::StringExtension::MD5(std::string(kPassword)));
-  int files = 0;
-  QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    const QByteArray content = file.readAll();
-    ++files;
-    EXPECT_FALSE(content.contains(password)) << path.toStdString();
-    EXPECT_FALSE(content.contains(digest)) << path.toStdString();
-  }
-  EXPECT_GE(files, 2);  // the preferences and the keyring at least
+  const QList<QByteArray> secrets = {
+      QByteArray(kPassword),
+      QByteArray::fromStdString(*Utilities::StringExtension::MD5(std::string(kPassword)))};
+  EXPECT_GE(Testing::ExpectNoSecretInFiles(QDir::homePath(), secrets), 2);  // prefs, keyring
   QFile prefs(QDir::homePath() + "/.config/Orvanta/Orvanta.conf");
   ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
   EXPECT_TRUE(prefs.readAll().contains("AccountKey=" + service->phone.toUtf8()));
   // Nor in the log, which ran at debug level throughout.
   std::lock_guard lock(gLogMutex);
   EXPECT_FALSE(gLog.isEmpty());
-  for (const QString& line : gLog) {
-    EXPECT_FALSE(line.contains(QString::fromLatin1(kPassword))) << line.toStdString();
-    EXPECT_FALSE(line.contains(QString::fromLatin1(digest))) << line.toStdString();
-    EXPECT_FALSE(line.contains("Bearer")) << line.toStdString();
-  }
+  Testing::ExpectNoSecretInLog(gLog, secrets);
 }
 
 }  // namespace

@@ -77,12 +77,10 @@ Item {
                         id: mineBar
                         Component.onCompleted: SetTitle(minePage.title)
                     }
-                    Text {
-                        anchors.centerIn: parent
-                        text: "个人主页即将上线"
-                        font.family: "Arial"
-                        font.pixelSize: 32
-                        color: "#8C9198"
+                    AccountEntries {
+                        y: mineBar.height + 40
+                        width: parent.width
+                        tab: minePage
                     }
                     AbstractButton {
                         id: signOut
