@@ -73,6 +73,11 @@ class Scene {
   // Bumped when nodes are created, destroyed or re-parented, or components added/removed.
   uint64_t StructureStamp() const { return structureStamp_; }
 
+  // Where clip planes cut a closed mesh, the cut is drawn as a filled surface (the back
+  // faces the cut exposes, shaded as a face along the plane); off: the hollow shell shows.
+  bool SolidCuts() const { return solidCuts_; }
+  void SetSolidCuts(bool on) { solidCuts_ = on; }
+
   Signal<> OnAfterFrame;
   // Just before a node is released (its components already got OnDestroy).
   Signal<Node&> OnNodeDestroyed;
@@ -131,6 +136,7 @@ class Scene {
   Vec2 screenSize_{800, 600};
   float dpi_ = 160;
   uint64_t structureStamp_;
+  bool solidCuts_ = true;
 };
 
 }  // namespace Orvanta::Engine

@@ -34,7 +34,14 @@ Engine::Material* EffectController::OwnMaterial() const {
 }
 
 void EffectController::WriteBlock() {
-  if (meshRenderer_) meshRenderer_->SetPropertyBlock(block_);
+  if (!meshRenderer_) return;
+  // Other components (the clip tools) keep their own values in the renderer's overrides:
+  // only this controller's values are replaced.
+  Engine::PropertyBlock merged;
+  meshRenderer_->GetPropertyBlock(merged);
+  for (const auto& [id, value] : block_.Colors()) merged.SetColor(id, value);
+  for (const auto& [id, value] : block_.Floats()) merged.SetFloat(id, value);
+  meshRenderer_->SetPropertyBlock(merged);
 }
 
 void EffectController::SetMaterialColor(const std::optional<Engine::Color>& color) {

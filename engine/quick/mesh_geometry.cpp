@@ -26,6 +26,18 @@ std::vector<Vec3> AreaWeightedNormals(const Mesh& mesh) {
   return n;
 }
 
+// A well-mixed key of a directed edge: in a closed, consistently wound mesh every edge
+// (a, b) has its twin (b, a), so the keys of the edges and of their reversals sum equal.
+uint64_t EdgeKey(uint32_t a, uint32_t b) {
+  uint64_t x = (static_cast<uint64_t>(a) << 32) | b;
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
 void Put(char*& out, const Vec3& v) {
   const float f[3] = {v.x, v.y, v.z};
   std::memcpy(out, f, sizeof f);
@@ -100,6 +112,7 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
                        Qt::Uninitialized);
   auto* index = reinterpret_cast<uint32_t*>(indexData.data());
   double volume = 0, agreement = 0;
+  uint64_t edgeBalance = 0;
   if (lines_) {
     std::memcpy(index, indices.data(), indices.size() * sizeof(uint32_t));
   } else {
@@ -114,8 +127,11 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
       const Vec3 face = glm::cross(pb - pa, pd - pa);
       volume += glm::dot(pa, glm::cross(pb, pd));
       agreement += glm::dot((*normals)[a] + (*normals)[b] + (*normals)[e], face);
+      edgeBalance += EdgeKey(a, b) + EdgeKey(b, e) + EdgeKey(e, a);
+      edgeBalance -= EdgeKey(b, a) + EdgeKey(e, b) + EdgeKey(a, e);
     }
   }
+  closed_ = !lines_ && indices.size() >= 12 && edgeBalance == 0;
   frontOutward_ = volume >= 0;
   normalsOutward_ = (agreement >= 0) == frontOutward_;
 

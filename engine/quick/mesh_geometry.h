@@ -26,6 +26,10 @@ class MeshGeometry : public QQuick3DGeometry {
   // and whether the normals point outwards, judged from the signed volume.
   bool FrontFacesOutward() const { return frontOutward_; }
   bool NormalsOutward() const { return normalsOutward_; }
+  // Every edge of the triangles is shared by exactly one other, oppositely wound triangle:
+  // a closed surface with one consistent winding (by vertex index; a probabilistic test
+  // that is exact for closed meshes and wrong for an open one only by a 64-bit collision).
+  bool IsClosed() const { return closed_; }
   uint64_t BuildCount() const { return builds_; }
 
  private:
@@ -33,6 +37,7 @@ class MeshGeometry : public QQuick3DGeometry {
   bool lines_ = false;
   bool frontOutward_ = true;
   bool normalsOutward_ = true;
+  bool closed_ = false;
   uint64_t builds_ = 0;
 };
 

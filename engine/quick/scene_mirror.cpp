@@ -326,6 +326,11 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
   }
 
   const bool enabled = renderer->Enabled();
+  const bool solidCuts = scene_ && scene_->SolidCuts();
+  if (r.solidCuts != solidCuts) {
+    r.solidCuts = solidCuts;
+    dirty = true;
+  }
   // Nothing to do while the renderer (overrides, slots) and its materials keep their stamps.
   if (!dirty && r.enabled == enabled && r.rendererStamp == renderer->Stamp() &&
       r.materialStamps.size() == materials.size()) {
@@ -418,6 +423,15 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
   if (s.kind == ShaderKind::Line && (all || lineLit(old) != lineLit(s)))
     Write(mat, "lineWidth", static_cast<double>(lineLit(s) ? kHighlightLinePixels : 1));
   if (all || old.normalShading != s.normalShading) Write(mat, "normalShading", s.normalShading);
+  if (s.kind == ShaderKind::Tissue) {
+    // Caps need a closed surface: the back faces of an open one are its other side.
+    const bool caps = r.solidCuts && r.geometry && r.geometry->IsClosed();
+    const bool outward = !r.geometry || r.geometry->FrontFacesOutward();
+    if (all || slot.capCuts != caps) Write(mat, "capCuts", caps);
+    if (all || slot.frontOutward != outward) Write(mat, "frontOutward", outward);
+    slot.capCuts = caps;
+    slot.frontOutward = outward;
+  }
   for (int i = 0; i < kClipPlaneCount; ++i) {
     const ClipPlaneState& now = s.clipPlanes[i];
     const ClipPlaneState& was = old.clipPlanes[i];

@@ -87,12 +87,14 @@ class SceneMirror {
     bool written = false;
     bool outlineWritten = false;
     float depthBias = 0;
+    bool capCuts = false, frontOutward = true;
   };
 
   struct RendererMirror {
     uint64_t componentId = 0;
     QQuick3DObject* node = nullptr;
     bool enabled = true;
+    bool solidCuts = true;
     GeometryKey geometryKey{nullptr, false};
     MeshGeometry* geometry = nullptr;
     uint64_t geometryBuild = 0;

@@ -223,6 +223,16 @@ TEST_F(SceneTest, ControllerDrivesBlendingAndTheOutline) {
   EXPECT_FLOAT_EQ(c->meshRenderer()->PropertyOverrides().GetFloat("_LineWidth"), 0);
   c->SetNormalEnabled(false);
   EXPECT_FALSE(m->IsKeywordEnabled("_NORMAL_ON"));
+
+  // What another component put into the overrides stays.
+  Engine::PropertyBlock block;
+  c->meshRenderer()->GetPropertyBlock(block);
+  block.SetVector("_ClipPlane", Engine::Vec4(1, 0, 0, 0.5f));
+  c->meshRenderer()->SetPropertyBlock(block);
+  c->SetMaterialColor(Engine::Color(0, 0, 1, 1));
+  EXPECT_EQ(c->meshRenderer()->PropertyOverrides().GetVector("_ClipPlane"),
+            Engine::Vec4(1, 0, 0, 0.5f));
+  EXPECT_EQ(c->meshRenderer()->PropertyOverrides().GetColor("_Color"), Engine::Color(0, 0, 1, 1));
 }
 
 TEST_F(SceneTest, ModelGroupGoesWithTheScene) {

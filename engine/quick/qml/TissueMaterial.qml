@@ -15,6 +15,10 @@ CustomMaterial {
     property bool useVertexColors: true
     property bool normalShading: false
     property real ambient: 0.35
+    // Solid cuts: back faces a clip plane exposes draw as the cut surface.
+    property bool capCuts: false
+    property bool frontOutward: true
+    property real capShade: 0.8
 
     property vector4d clipPlane: Qt.vector4d(0, 0, 0, 0)
     property vector4d clipPlaneTop: Qt.vector4d(0, 0, 0, 0)
