@@ -38,10 +38,4 @@ std::string FormulaListState::AddRowLabel() const {
   return "添加新公式" + std::to_string(Count()) + "/10";
 }
 
-double FormulaListState::ContentBottomOffset(double viewportHeight, double topOffset,
-                                             double parameterAreaHeight) const {
-  const double e = Count() < kMaxFormulas ? kRowHeight * Count() + 548 : 1610;
-  return std::min(topOffset, viewportHeight - (e + parameterAreaHeight) + topOffset);
-}
-
 }  // namespace Orvanta::LiverCalculate

@@ -1,8 +1,7 @@
 #pragma once
 // What the formula list of the liver calculator shows and which formula is in use:
 // the records of the current type in order, the selected index and its text, the
-// read-only state of sample studies, the add row (fewer than ten formulas) and the
-// list's layout figures.
+// read-only state of sample studies and the add row (fewer than ten formulas).
 #include <string>
 
 #include "calc/formula_service.h"
@@ -12,8 +11,7 @@ namespace Orvanta::LiverCalculate {
 class FormulaListState {
  public:
   static constexpr int kMaxFormulas = 10;
-  static constexpr double kItemPitch = 100;  // vertical offset between items
-  static constexpr double kRowHeight = 118;  // list area per row
+  static constexpr double kRowHeight = 118;  // list area per row (item 100, gap 18)
 
   // Sample studies: only default formulas, no editing, no add row.
   void SetReadOnly(bool isTest) { isTest_ = isTest; }
@@ -43,10 +41,6 @@ class FormulaListState {
   std::string AddRowLabel() const;
   // Height of the list area: 118 × (count + 1).
   double ListHeight() const { return kRowHeight * (Count() + 1); }
-  // The scroll content's bottom offset: the smaller of t and v − (e + p) + t, with e
-  // 118 × count + 548 below ten formulas and 1610 from ten on.
-  double ContentBottomOffset(double viewportHeight, double topOffset,
-                             double parameterAreaHeight) const;
 
  private:
   FormulaList models_;

@@ -1,5 +1,6 @@
 #include "calc/liver_calculate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -174,6 +175,14 @@ CalculationResult CalculateLiverVolume(LiverVolumeCalculateType type,
     Log::Debug(std::string("formula evaluation: ") + error.what());
     return fail(kFormulaError);
   }
+}
+
+int TypeIndexAfterDrag(double contentY) {
+  const double clamped = std::clamp(contentY, -1e6, 1e6);
+  const int a = static_cast<int>(clamped);  // towards zero
+  int index = a < 500 ? a / 100 : 5;
+  if (a % 100 > 50 && index <= 4) ++index;
+  return std::clamp(index, 0, Define::kLiverVolumeCalculateTypeCount - 1);
 }
 
 }  // namespace Orvanta::LiverCalculate

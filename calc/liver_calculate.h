@@ -65,4 +65,8 @@ CalculationResult CalculateLiverVolume(LiverVolumeCalculateType type,
                                        const std::map<LiverParameter, std::string>& inputs,
                                        const PatientFigures& figures, std::string_view formula);
 
+// The type picker after a drag: the type index for the content position y (100 per
+// row, a row more than half passed counts), limited to 0 to 5.
+int TypeIndexAfterDrag(double contentY);
+
 }  // namespace Orvanta::LiverCalculate

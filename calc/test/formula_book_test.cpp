@@ -59,11 +59,6 @@ TEST(FormulaListStateTest, AddRowUntilTenFormulas) {
   state.Load(Records(12));
   EXPECT_EQ(state.Count(), 12);
   EXPECT_FALSE(state.ShowsAddRow());
-  // Content extent 1610 from ten on, else 118 × count + 548, plus the parameter area.
-  EXPECT_EQ(state.ContentBottomOffset(1000, 0, 100), 1000 - 1710);
-  state.Load(Records(2));
-  EXPECT_EQ(state.ContentBottomOffset(500, 0, 100), 500 - (236 + 548 + 100));
-  EXPECT_EQ(state.ContentBottomOffset(3000, 20, 100), 20);
 }
 
 TEST(FormulaListStateTest, ReadOnlyListsOnlyDefaultsWithoutAddRow) {
