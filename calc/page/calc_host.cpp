@@ -36,7 +36,8 @@ QQuickItem* CalcHost::Container() const {
 QStringList CalcHost::StudyNames() const {
   QStringList names;
   for (const DOs::ModelInfo& study : studies_) {
-    QString name = QString::fromStdString(study.displayName.value_or(study.studyName.value_or("-")));
+    QString name =
+        QString::fromStdString(study.displayName.value_or(study.studyName.value_or("-")));
     names << name;
   }
   return names;
@@ -57,9 +58,12 @@ void CalcHost::LoadStudies() {
   if (!context) return;
   SetStatus(QStringLiteral("加载中…"));
   const std::string url =
-      Define::NetworkLink::GetModelList() +
-      Common::QueryString({{"UserID", HostUser()}, {"pageSize", "100"}, {"pageNum", "1"},
-                           {"IsUp2Down", "False"}, {"StudyType", "-1"}, {"isDefault", "1"}});
+      Define::NetworkLink::GetModelList() + Common::QueryString({{"UserID", HostUser()},
+                                                                 {"pageSize", "100"},
+                                                                 {"pageNum", "1"},
+                                                                 {"IsUp2Down", "False"},
+                                                                 {"StudyType", "-1"},
+                                                                 {"isDefault", "1"}});
   QPointer<CalcHost> self(this);
   loading_.Set(Define::ServiceGet<DOs::ModelDataInfo>(url, context->Scheduler())
                    .Subscribe([self](const Define::ObservableResponse<DOs::ModelDataInfo>& r) {
@@ -128,8 +132,8 @@ void CalcHost::ShowOrthopaedic(const DOs::ModelInfo& study) {
       context->Instantiate(QStringLiteral("Prefab/OrthopedicsInfo"), panelArea));
   if (!ortho_) return;
   ortho_->setSize(panelArea->size());
-  const std::string url = Common::AppendPathSegment(Define::NetworkLink::GetFileInfo(),
-                                                    study.arStudyGUID.value_or(""));
+  const std::string url =
+      Common::AppendPathSegment(Define::NetworkLink::GetFileInfo(), study.arStudyGUID.value_or(""));
   QPointer<CalcHost> self(this);
   loading_.Set(Define::ServiceGet<DOs::TissueFileInfo>(url, context->Scheduler())
                    .Subscribe([self](const Define::ObservableResponse<DOs::TissueFileInfo>& r) {

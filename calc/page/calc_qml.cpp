@@ -29,8 +29,9 @@ void RegisterCalcQmlTypes() {
 }
 
 int RegisterCalcRoutes() {
-  return Utilities::RouteManager::Shared().Register<CalcHost>(QStringLiteral("Prefab/CalcHost")) ? 1
-                                                                                              : 0;
+  return Utilities::RouteManager::Shared().Register<CalcHost>(QStringLiteral("Prefab/CalcHost"))
+             ? 1
+             : 0;
 }
 
 }  // namespace Orvanta::LiverCalculate

@@ -117,7 +117,9 @@ void LiverCalculateView::Start() {
   disposable.Add(CalculateTypeSubject.AsObservable()
                      .Map([book, user](LiverVolumeCalculateType type) {
                        return book->Load(user, std::string(Define::TypeCode(type)))
-                           .Map([type](const FormulaLoad& load) { return Load{type, load}; });
+                           .Map([type](const FormulaLoad& load) {
+                             return Load{type, load};
+                           });
                      })
                      .SwitchLatest()
                      .Subscribe([self](const Load& load) {
@@ -141,7 +143,8 @@ void LiverCalculateView::OnFormulasLoaded(LiverVolumeCalculateType type, const F
 }
 
 void LiverCalculateView::BuildParameterInputs(LiverVolumeCalculateType type) {
-  if (QQuickItem* label = UI::FirstText(typeButton)) label->setProperty("text", Q(Define::DisplayName(type)));
+  if (QQuickItem* label = UI::FirstText(typeButton))
+    label->setProperty("text", Q(Define::DisplayName(type)));
   const auto& parameters = Define::CalculateTypeParameters(type);
   if (!parameterArea) return;
   parameterArea->setHeight(parameters.size() > 2 ? 218 : 100);
@@ -285,16 +288,17 @@ void LiverCalculateView::CommitEdit(int index) {
   const std::string code = TypeCodeNow();
   QPointer<LiverCalculateView> self(this);
   QPointer<FormulaItemScript> weak(item);
-  calls_.Add(Book().Update(UserId(), code, models).Subscribe(
-      [self, weak, former, code](const FormulaOutcome<FormulaList>& outcome) {
-        if (!self) return;
-        if (outcome.Succeeded()) {
-          if (code == self->TypeCodeNow()) self->loadFormulaContent(*outcome.value);
-          return;
-        }
-        self->Toast(kEditFailed, ToastIconType::Error);
-        if (weak) weak->SetText(former);
-      }));
+  calls_.Add(Book()
+                 .Update(UserId(), code, models)
+                 .Subscribe([self, weak, former, code](const FormulaOutcome<FormulaList>& outcome) {
+                   if (!self) return;
+                   if (outcome.Succeeded()) {
+                     if (code == self->TypeCodeNow()) self->loadFormulaContent(*outcome.value);
+                     return;
+                   }
+                   self->Toast(kEditFailed, ToastIconType::Error);
+                   if (weak) weak->SetText(former);
+                 }));
 }
 
 void LiverCalculateView::CommitAdd() {
@@ -304,18 +308,20 @@ void LiverCalculateView::CommitAdd() {
   if (text.isEmpty()) return;
   const std::string code = TypeCodeNow();
   QPointer<LiverCalculateView> self(this);
-  calls_.Add(Book().Add(UserId(), code, Utf8(text)).Subscribe(
-      [self, code](const FormulaOutcome<Formula>& outcome) {
-        if (!self) return;
-        if (!outcome.Succeeded()) {
-          self->Toast(outcome.message.empty() ? std::string("添加公式失败") : outcome.message,
-                      ToastIconType::Error);
-          return;
-        }
-        if (code != self->TypeCodeNow()) return;
-        self->formulas_.Append(*outcome.value);
-        self->ShowList();
-      }));
+  calls_.Add(Book()
+                 .Add(UserId(), code, Utf8(text))
+                 .Subscribe([self, code](const FormulaOutcome<Formula>& outcome) {
+                   if (!self) return;
+                   if (!outcome.Succeeded()) {
+                     self->Toast(
+                         outcome.message.empty() ? std::string("添加公式失败") : outcome.message,
+                         ToastIconType::Error);
+                     return;
+                   }
+                   if (code != self->TypeCodeNow()) return;
+                   self->formulas_.Append(*outcome.value);
+                   self->ShowList();
+                 }));
 }
 
 void LiverCalculateView::DeleteFormula(int index) {
@@ -326,8 +332,8 @@ void LiverCalculateView::DeleteFormula(int index) {
       QStringLiteral("确认删除该公式"), QStringLiteral("删除"), QStringLiteral("取消"), Container(),
       [self, id] {
         if (!self) return;
-        self->calls_.Add(self->Book().Delete(id).Subscribe(
-            [self, id](const FormulaOutcome<Rx::Unit>& outcome) {
+        self->calls_.Add(
+            self->Book().Delete(id).Subscribe([self, id](const FormulaOutcome<Rx::Unit>& outcome) {
               if (!self) return;
               if (!outcome.Succeeded()) {
                 self->Toast(kDeleteFailed, ToastIconType::Error);

@@ -56,7 +56,9 @@ class LiverCalculateView : public QQuickItem {
 
   Define::LiverVolumeCalculateType calculateType() const { return CalculateTypeSubject.Value(); }
   // Emits also when the type stays the same (its formulas load again).
-  void setCalculateType(Define::LiverVolumeCalculateType type) { CalculateTypeSubject.OnNext(type); }
+  void setCalculateType(Define::LiverVolumeCalculateType type) {
+    CalculateTypeSubject.OnNext(type);
+  }
 
   Q_INVOKABLE void OnClickCalculateBtn();
   Q_INVOKABLE void ShowChooseTypePOP();

@@ -140,9 +140,10 @@ void OrthopedicsInfo::LoadProsthesisList(const std::vector<DOs::TissueFileDescri
     item->setPosition({0, kRowPitch * static_cast<double>(i)});
     item->setWidth(prosthesisList->width());
     const ProsthesisRow& row = rows[i];
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"name", &row.name}, {"type", &row.type}, {"size", &row.size},
-        {"description", &row.description}};
+    const std::pair<const char*, const std::string*> texts[] = {{"name", &row.name},
+                                                                {"type", &row.type},
+                                                                {"size", &row.size},
+                                                                {"description", &row.description}};
     for (const auto& [name, text] : texts)
       if (QQuickItem* label = UI::FindNamed(item, QString::fromLatin1(name)))
         label->setProperty("text", Q(*text));
@@ -180,7 +181,8 @@ void OrthopedicsInfo::LoadKneeParametersInfo(const DOs::KneeGenerateInfo& info) 
   SetIsKneeModel(true);
   if (!KneeParameterContent) return;
   const KneeParameterTexts t = KneeTexts(info);
-  for (int i = 0; i < 14; ++i) KneeParameterContent->SetTextStr(i + 1, Q(t.texts[static_cast<size_t>(i)]));
+  for (int i = 0; i < 14; ++i)
+    KneeParameterContent->SetTextStr(i + 1, Q(t.texts[static_cast<size_t>(i)]));
   if (QQuickItem* row = KneeParameterContent->topContent)
     row->setProperty("leftPadding", t.headerLeftPadding);
   if (SignIcon) SignIcon->setVisible(t.estimatedCartilage);

@@ -110,9 +110,9 @@ TEST(LiverCalculateTest, TwoDecimals) {
 }
 
 TEST(LiverCalculateTest, PickerIndexAfterDrag) {
-  const std::pair<double, int> cases[] = {{0, 0},   {50, 0},   {51, 1},    {149, 1}, {150, 1},
-                                          {151, 2}, {420, 4},  {451, 5},   {499, 5}, {500, 5},
-                                          {720, 5}, {-30, 0},  {-151, 0},  {-900, 0}, {1e12, 5}};
+  const std::pair<double, int> cases[] = {{0, 0},   {50, 0},  {51, 1},   {149, 1},  {150, 1},
+                                          {151, 2}, {420, 4}, {451, 5},  {499, 5},  {500, 5},
+                                          {720, 5}, {-30, 0}, {-151, 0}, {-900, 0}, {1e12, 5}};
   for (const auto& [y, index] : cases) EXPECT_EQ(TypeIndexAfterDrag(y), index) << y;
 }
 

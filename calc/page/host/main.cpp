@@ -100,7 +100,11 @@ std::vector<Step> Script(UI::Navigator& nav, QQuickItem* container) {
          closePops();
          liver()->setCalculateType(Define::LiverVolumeCalculateType::RLVSLV);
        }},
-      {"04-formula-manage", [liver] { liver()->ShowFormulaMangePOP(QStringLiteral("RLV/(706.2*(0.007184*体重^0.425*身高^0.725)+2.4)*100"), 0); }},
+      {"04-formula-manage",
+       [liver] {
+         liver()->ShowFormulaMangePOP(
+             QStringLiteral("RLV/(706.2*(0.007184*体重^0.425*身高^0.725)+2.4)*100"), 0);
+       }},
       {"05-formula-error",
        [liver, closePops] {
          closePops();
@@ -111,10 +115,16 @@ std::vector<Step> Script(UI::Navigator& nav, QQuickItem* container) {
       {"06-sample-read-only", [] {}},
       {"", [host] { host()->openStudy(StudyOf(host(), 5, 0, false)); }},
       {"07-hip-prostheses", [] {}},
-      {"08-hip-parameters", [host] { if (auto* p = host()->OrthoPanel()) p->ShowParameterTab(); }},
+      {"08-hip-parameters",
+       [host] {
+         if (auto* p = host()->OrthoPanel()) p->ShowParameterTab();
+       }},
       {"", [host] { host()->openStudy(StudyOf(host(), 5, 1, false)); }},
       {"09-knee-prostheses", [] {}},
-      {"10-knee-parameters", [host] { if (auto* p = host()->OrthoPanel()) p->ShowParameterTab(); }},
+      {"10-knee-parameters",
+       [host] {
+         if (auto* p = host()->OrthoPanel()) p->ShowParameterTab();
+       }},
   };
 }
 
@@ -133,8 +143,7 @@ int main(int argc, char** argv) {
   QCommandLineOption caOption(
       "ca-file", "CA certificate of the service (ORVANTA_CA_FILE).", "path",
       Env("ORVANTA_CA_FILE", home + "/.local/share/orvanta-demo-server/tls/ca.pem"));
-  QCommandLineOption accountOption("account", "Phone number or account.", "account",
-                                   "13800000001");
+  QCommandLineOption accountOption("account", "Phone number or account.", "account", "13800000001");
   QCommandLineOption passwordOption("password", "Password (ORVANTA_PASSWORD).", "password",
                                     Env("ORVANTA_PASSWORD", "demo1234"));
   QCommandLineOption dataOption("data", "Directory of the local database.", "dir");
@@ -206,9 +215,9 @@ int main(int argc, char** argv) {
     }));
   };
 
-  const std::string body = Panel::LoginBody(parser.value(accountOption).toStdString(),
-                                            parser.value(passwordOption).toStdString(),
-                                            platform.device.MacAddress());
+  const std::string body =
+      Panel::LoginBody(parser.value(accountOption).toStdString(),
+                       parser.value(passwordOption).toStdString(), platform.device.MacAddress());
   Rx::Subscription login =
       Define::ServicePostJson<DOs::UserLoginInfo>(Define::NetworkLink::Login(), body,
                                                   platform.scheduler)
@@ -220,12 +229,13 @@ int main(int argc, char** argv) {
             }
             Common::ObservableWebRequest::AddPair({"Authorization", r.data->token()});
             CalcHost::SetUser(*r.data->id);
-            navigator = std::make_unique<UI::Navigator>(QStringLiteral("CalcHost"), container,
-                                                        &context);
+            navigator =
+                std::make_unique<UI::Navigator>(QStringLiteral("CalcHost"), container, &context);
             if (dir.isEmpty()) return;
             QDir().mkpath(dir);
             steps = Script(*navigator, container);
-            pending.Set(platform.scheduler.Schedule(std::chrono::milliseconds(2000), [&] { run(); }));
+            pending.Set(
+                platform.scheduler.Schedule(std::chrono::milliseconds(2000), [&] { run(); }));
           });
   const int code = app.exec();
   pending.Unsubscribe();
