@@ -1,5 +1,7 @@
 #include "calc/page/calc_host.h"
 
+#include <algorithm>
+
 #include "calc/page/liver_calculate_view.h"
 #include "calc/page/orthopedics_info.h"
 #include "core/log/log.h"
@@ -78,6 +80,15 @@ void CalcHost::LoadStudies() {
                        if (type == kLiverStudy || type == kOrthopaedicStudy)
                          self->studies_.push_back(entry.arStudies);
                      }
+                     // Liver studies first, then orthopaedic ones, the sample study last.
+                     std::stable_sort(self->studies_.begin(), self->studies_.end(),
+                                      [](const DOs::ModelInfo& a, const DOs::ModelInfo& b) {
+                                        const auto rank = [](const DOs::ModelInfo& s) {
+                                          return s.isdefault * 2 +
+                                                 (s.studyType == kLiverStudy ? 0 : 1);
+                                        };
+                                        return rank(a) < rank(b);
+                                      });
                      self->SetStatus(QString());
                      emit self->studiesChanged();
                      if (!self->studies_.empty()) self->openStudy(0);

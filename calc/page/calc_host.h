@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "calc/page/liver_calculate_view.h"
+#include "calc/page/orthopedics_info.h"
 #include "net/records/model_info.h"
 #include "net/records/tissue_file_info.h"
 #include "ui/nav/base_panel.h"
 
-namespace Orvanta::Panel::Component {
-class OrthopedicsInfo;
-}
-
 namespace Orvanta::LiverCalculate {
-
-class LiverCalculateView;
 
 class CalcHost : public BasePanel {
   Q_OBJECT

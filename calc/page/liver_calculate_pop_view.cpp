@@ -101,6 +101,14 @@ void LiverCalculateTypePop::OnEndDrag() {
   const int index = TypeIndexAfterDrag(scroll->ContentY());
   SetChooseIndex(index);
   scroll->MoveTo(kRowPitch * index);
+  // The release that ended the drag starts a flick after this signal: stop that one too.
+  QPointer<LiverCalculateTypePop> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, index] {
+        if (self && self->scroll) self->scroll->MoveTo(kRowPitch * index);
+      },
+      Qt::QueuedConnection);
 }
 
 void FormulaManagePop::componentComplete() {

@@ -5,7 +5,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <cstdio>
@@ -14,25 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "account/login_request.h"
 #include "calc/page/calc_host.h"
-#include "calc/page/calc_qml.h"
 #include "calc/page/formula_item_script.h"
+#include "calc/page/host/calc_app.h"
 #include "calc/page/liver_calculate_pop_view.h"
 #include "calc/page/liver_calculate_view.h"
 #include "calc/page/orthopedics_info.h"
-#include "core/log/log.h"
-#include "net/network_link.h"
-#include "net/observable_web_request.h"
-#include "net/records/user_login_info.h"
-#include "net/service_call.h"
-#include "platform/qt/qt_log_sink.h"
-#include "platform/qt/qt_platform.h"
-#include "store/arab.h"
 #include "ui/alerts/alert_util.h"
-#include "ui/nav/navigator.h"
-#include "ui/nav/ui_context.h"
-#include "ui/qml_types.h"
 
 namespace {
 
@@ -73,8 +60,9 @@ int StudyOf(CalcHost* host, int type, int surgery, bool sample) {
   return -1;
 }
 
-std::vector<Step> Script(UI::Navigator& nav, QQuickItem* container) {
-  auto host = [&nav] { return dynamic_cast<CalcHost*>(nav.TopPanel()); };
+std::vector<Step> Script(LiverCalculate::CalcApp& calc) {
+  QQuickItem* container = calc.Container();
+  auto host = [&calc] { return calc.Host(); };
   auto liver = [host] { return host() ? host()->LiverPanel() : nullptr; };
   auto type = [liver](Define::LiverParameter p, const char* text) {
     if (QQuickItem* input = liver() ? liver()->InputField(p) : nullptr)
@@ -151,41 +139,24 @@ int main(int argc, char** argv) {
   parser.addOptions({hostOption, caOption, accountOption, passwordOption, dataOption, shots});
   parser.process(app);
 
-  Platform::InstallQtLogSink();
+  LiverCalculate::CalcAppSettings settings;
+  settings.host = parser.value(hostOption).toStdString();
+  settings.caFile = parser.value(caOption).toStdString();
+  settings.account = parser.value(accountOption).toStdString();
+  settings.password = parser.value(passwordOption).toStdString();
+  QString data = parser.value(dataOption);
+  if (data.isEmpty()) data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  settings.dataDirectory = data.toStdString();
+  std::unique_ptr<LiverCalculate::CalcApp> calc;
   try {
-    Define::NetworkLink::SetHost(parser.value(hostOption).toStdString());
+    calc = std::make_unique<LiverCalculate::CalcApp>(settings);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvanta-calc: %s\n", error.what());
     return 2;
   }
-  Platform::QtPlatform platform(
-      Platform::QtPlatform::Settings{parser.value(caOption).toStdString(), "Orvanta"});
-  Common::ObservableWebRequest::SetHttpClient(&platform.http);
-  QString data = parser.value(dataOption);
-  if (data.isEmpty()) data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QDir().mkpath(data);
-  Utilities::Arab::Configure({data.toStdString(), ""});
+  QQuickWindow* window = calc->Window();
+  Rx::Scheduler& scheduler = calc->Scheduler();
 
-  UI::InstallUi(platform.screen.Metrics());
-  LiverCalculate::RegisterCalcQmlTypes();
-  LiverCalculate::RegisterCalcRoutes();
-
-  QQmlApplicationEngine engine;
-  UI::UiContext context(engine, platform.scheduler, &platform.screen, &platform.backKey);
-  engine.load(QUrl(QStringLiteral("qrc:/Orvanta/Calc/Main.qml")));
-  auto* window = engine.rootObjects().isEmpty()
-                     ? nullptr
-                     : qobject_cast<QQuickWindow*>(engine.rootObjects().front());
-  QQuickItem* container =
-      window ? window->findChild<QQuickItem*>(QStringLiteral("container")) : nullptr;
-  if (!container) {
-    std::fprintf(stderr, "orvanta-calc: the main view did not load\n");
-    return 1;
-  }
-  context.Touch().Attach(window);
-  platform.scheduler.DriveFramesFrom(window);
-
-  std::unique_ptr<UI::Navigator> navigator;
   const QString dir = parser.value(shots);
   std::vector<Step> steps;
   size_t next = 0;
@@ -199,7 +170,7 @@ int main(int argc, char** argv) {
     const Step& step = steps[next++];
     step.action();
     const auto wait = std::chrono::milliseconds(step.name[0] ? step.waitMs : 1500);
-    pending.Set(platform.scheduler.Schedule(wait, [&, name = QString::fromLatin1(step.name)] {
+    pending.Set(scheduler.Schedule(wait, [&, name = QString::fromLatin1(step.name)] {
       if (!name.isEmpty()) {
         const QImage frame = window->grabWindow();
         const QString file = dir + "/" + name + ".png";
@@ -214,34 +185,19 @@ int main(int argc, char** argv) {
       run();
     }));
   };
-
-  const std::string body =
-      Panel::LoginBody(parser.value(accountOption).toStdString(),
-                       parser.value(passwordOption).toStdString(), platform.device.MacAddress());
-  Rx::Subscription login =
-      Define::ServicePostJson<DOs::UserLoginInfo>(Define::NetworkLink::Login(), body,
-                                                  platform.scheduler)
-          .Subscribe([&](const Define::ObservableResponse<DOs::UserLoginInfo>& r) {
-            if (!r.IsSuccess() || !r.data || !r.data->id) {
-              std::fprintf(stderr, "orvanta-calc: sign-in failed: %s\n", r.message.c_str());
-              QGuiApplication::exit(3);
-              return;
-            }
-            Common::ObservableWebRequest::AddPair({"Authorization", r.data->token()});
-            CalcHost::SetUser(*r.data->id);
-            navigator =
-                std::make_unique<UI::Navigator>(QStringLiteral("CalcHost"), container, &context);
-            if (dir.isEmpty()) return;
-            QDir().mkpath(dir);
-            steps = Script(*navigator, container);
-            pending.Set(
-                platform.scheduler.Schedule(std::chrono::milliseconds(2000), [&] { run(); }));
-          });
+  calc->SignIn([&](const std::string& failure) {
+    if (!failure.empty()) {
+      std::fprintf(stderr, "orvanta-calc: sign-in failed: %s\n", failure.c_str());
+      QGuiApplication::exit(3);
+      return;
+    }
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    steps = Script(*calc);
+    pending.Set(scheduler.Schedule(std::chrono::milliseconds(2000), [&] { run(); }));
+  });
   const int code = app.exec();
   pending.Unsubscribe();
-  navigator.reset();
-  Common::ObservableWebRequest::RemovePair("Authorization");
-  platform.scheduler.DriveFramesFrom(nullptr);
-  Common::ObservableWebRequest::SetHttpClient(nullptr);
+  calc.reset();
   return code;
 }

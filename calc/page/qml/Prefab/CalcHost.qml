@@ -27,51 +27,34 @@ Item {
         font.pixelSize: 40
         font.bold: true
     }
-    Flickable {
+    Flow {
         id: tabs
         x: 30
         anchors.top: title.bottom
         anchors.topMargin: 20
         width: parent.width - 60
-        height: 80
-        contentWidth: tabRow.width
-        contentHeight: height
-        clip: true
-        flickableDirection: Flickable.HorizontalFlick
-        Row {
-            id: tabRow
-            spacing: 16
-            Repeater {
-                id: tabRepeater
-                model: page.studyNames
-                AbstractButton {
-                    objectName: "study" + index
-                    width: label.implicitWidth + 40
-                    height: 72
-                    onClicked: page.openStudy(index)
-                    background: RoundRectGraphic {
-                        cornerArea: 16
-                        color: index === page.currentStudy ? "#04856F" : "#303640"
-                    }
-                    contentItem: Text {
-                        id: label
-                        text: modelData
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        color: "#FFFFFF"
-                        font.family: "Arial"
-                        font.pixelSize: 26
-                    }
+        spacing: 16
+        Repeater {
+            model: page.studyNames
+            AbstractButton {
+                objectName: "study" + index
+                width: label.implicitWidth + 40
+                height: 72
+                onClicked: page.openStudy(index)
+                background: RoundRectGraphic {
+                    cornerArea: 16
+                    color: index === page.currentStudy ? "#04856F" : "#303640"
+                }
+                contentItem: Text {
+                    id: label
+                    text: modelData
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: "#FFFFFF"
+                    font.family: "Arial"
+                    font.pixelSize: 26
                 }
             }
-        }
-    }
-    Connections {
-        target: page
-        function onCurrentStudyChanged() {
-            const tab = tabRepeater.itemAt(page.currentStudy)
-            if (tab)
-                tabs.contentX = Math.max(0, Math.min(tab.x, tabs.contentWidth - tabs.width))
         }
     }
     Text {
