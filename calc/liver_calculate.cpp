@@ -125,6 +125,48 @@ std::optional<std::string_view> VerifyFormula(LiverVolumeCalculateType type,
   return std::nullopt;
 }
 
+std::optional<std::string_view> VerifyHeight(std::string_view text) {
+  return VerifyParameter(LiverParameter::Height, text);
+}
+std::optional<std::string_view> VerifyWeight(std::string_view text) {
+  return VerifyParameter(LiverParameter::Weight, text);
+}
+std::optional<std::string_view> VerifyRLV(std::string_view text) {
+  return VerifyParameter(LiverParameter::RLV, text);
+}
+std::optional<std::string_view> VerifyTLV(std::string_view text) {
+  return VerifyParameter(LiverParameter::TLV, text);
+}
+std::optional<std::string_view> VerifySLVFormula(std::string_view formula) {
+  return VerifyFormula(LiverVolumeCalculateType::SLV, formula);
+}
+std::optional<std::string_view> VerifyBSAFormula(std::string_view formula) {
+  return VerifyFormula(LiverVolumeCalculateType::BSA, formula);
+}
+std::optional<std::string_view> VerifyRLVFormula(std::string_view formula) {
+  return VerifyFormula(LiverVolumeCalculateType::RLV, formula);
+}
+std::optional<std::string_view> VerifyRLVSLVFormula(std::string_view formula) {
+  return VerifyFormula(LiverVolumeCalculateType::RLVSLV, formula);
+}
+std::optional<std::string_view> VerifyRLVBWFormula(std::string_view formula) {
+  return VerifyFormula(LiverVolumeCalculateType::RLVBW, formula);
+}
+std::optional<std::string_view> VerifySRLVFormula(std::string_view formula) {
+  return VerifyFormula(LiverVolumeCalculateType::SRLV, formula);
+}
+
+std::optional<std::string_view> Verify(LiverVolumeCalculateType type,
+                                       const std::map<LiverParameter, std::string>& inputs,
+                                       std::string_view formula) {
+  for (LiverParameter parameter : Define::CheckOrder(type)) {
+    const auto it = inputs.find(parameter);
+    const std::string_view text = it == inputs.end() ? std::string_view() : it->second;
+    if (const auto message = VerifyParameter(parameter, text)) return message;
+  }
+  return VerifyFormula(type, formula);
+}
+
 std::string ReplaceParamsOfFormula(std::string_view formula, const PatientFigures& figures) {
   const std::string s(formula);
   std::string f = s;
@@ -159,12 +201,7 @@ CalculationResult CalculateLiverVolume(LiverVolumeCalculateType type,
   const auto fail = [](std::string_view message) {
     return CalculationResult{std::string(kFailedResult), std::string(message)};
   };
-  for (LiverParameter parameter : Define::CheckOrder(type)) {
-    const auto it = inputs.find(parameter);
-    const std::string_view text = it == inputs.end() ? std::string_view() : it->second;
-    if (const auto message = VerifyParameter(parameter, text)) return fail(*message);
-  }
-  if (const auto message = VerifyFormula(type, formula)) return fail(*message);
+  if (const auto message = Verify(type, inputs, formula)) return fail(*message);
   const std::string replaced = ReplaceParamsOfFormula(formula, figures);
   try {
     Utilities::RPNCalculator calculator;

@@ -45,6 +45,23 @@ std::optional<std::string_view> VerifyParameter(LiverParameter parameter, std::s
 std::optional<std::string_view> VerifyFormula(LiverVolumeCalculateType type,
                                               std::string_view formula);
 
+// The checks by the panel's names: each gives its message, or nullopt when it passes.
+std::optional<std::string_view> VerifyHeight(std::string_view text);
+std::optional<std::string_view> VerifyWeight(std::string_view text);
+std::optional<std::string_view> VerifyRLV(std::string_view text);
+std::optional<std::string_view> VerifyTLV(std::string_view text);
+std::optional<std::string_view> VerifySLVFormula(std::string_view formula);
+std::optional<std::string_view> VerifyBSAFormula(std::string_view formula);
+std::optional<std::string_view> VerifyRLVFormula(std::string_view formula);
+std::optional<std::string_view> VerifyRLVSLVFormula(std::string_view formula);
+std::optional<std::string_view> VerifyRLVBWFormula(std::string_view formula);
+std::optional<std::string_view> VerifySRLVFormula(std::string_view formula);
+// Every check of the type, in the type's order (its parameters from `inputs`, the
+// current input texts, then the formula); the first failing check's message.
+std::optional<std::string_view> Verify(LiverVolumeCalculateType type,
+                                       const std::map<LiverParameter, std::string>& inputs,
+                                       std::string_view formula);
+
 // The formula with every parameter name replaced by its figure's plain decimal text
 // (lower-cased first when it names height or weight in Latin letters, upper-cased when
 // it names RLV or TLV).

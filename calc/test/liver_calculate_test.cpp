@@ -81,6 +81,18 @@ TEST(LiverCalculateTest, FormulaNamesPerType) {
   }
 }
 
+TEST(LiverCalculateTest, NamedChecksFollowTheTypeOrder) {
+  EXPECT_EQ(VerifyHeight("301"), std::optional<std::string_view>("请重新输入身高"));
+  EXPECT_EQ(VerifyTLV(""), std::optional<std::string_view>("请输入TLV"));
+  EXPECT_EQ(VerifyRLVBWFormula("RLV/Weight"), std::optional<std::string_view>("计算公式格式错误"));
+  EXPECT_EQ(VerifySRLVFormula("RLV/(身高*体重)"), std::nullopt);
+  // RLV/SLV: height, weight, RLV, then the formula.
+  const std::map<P, std::string> noWeight = {{P::Height, "170"}, {P::RLV, "x"}};
+  EXPECT_EQ(Verify(T::RLVSLV, noWeight, ""), std::optional<std::string_view>("请输入体重"));
+  const std::map<P, std::string> all = {{P::Height, "170"}, {P::Weight, "65"}, {P::RLV, "600"}};
+  EXPECT_EQ(Verify(T::RLVSLV, all, ""), std::optional<std::string_view>("计算公式不能为空"));
+}
+
 TEST(LiverCalculateTest, ReplacesNamesByFigures) {
   const PatientFigures f{170, 65, 600, 1500};
   EXPECT_EQ(ReplaceParamsOfFormula("体重*2+身高", f), "65*2+170");

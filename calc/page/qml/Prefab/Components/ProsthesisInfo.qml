@@ -12,6 +12,8 @@ Item {
             objectName: "name"
             width: parent.width * 0.26
             height: parent.height
+            rightPadding: 8
+            clip: true
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             color: "#FFFFFF"
@@ -22,6 +24,8 @@ Item {
             objectName: "type"
             width: parent.width * 0.24
             height: parent.height
+            rightPadding: 8
+            clip: true
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             color: "#FFFFFF"
@@ -32,7 +36,10 @@ Item {
             objectName: "size"
             width: parent.width * 0.16
             height: parent.height
+            rightPadding: 8
+            clip: true
             verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WrapAnywhere
             color: "#FFFFFF"
             font.family: "Arial"
             font.pixelSize: 26
@@ -41,6 +48,8 @@ Item {
             objectName: "description"
             width: parent.width * 0.34
             height: parent.height
+            rightPadding: 8
+            clip: true
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             maximumLineCount: 3
