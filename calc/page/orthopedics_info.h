@@ -70,6 +70,20 @@ class KneeParameterInfo : public QQuickItem {
 
   // `n` from 1 to 14; the text in the cartilage mark markup (<color=#...>).
   void SetTextStr(int n, const QString& text);
+  void SetText1Str(const QString& text) { SetTextStr(1, text); }
+  void SetText2Str(const QString& text) { SetTextStr(2, text); }
+  void SetText3Str(const QString& text) { SetTextStr(3, text); }
+  void SetText4Str(const QString& text) { SetTextStr(4, text); }
+  void SetText5Str(const QString& text) { SetTextStr(5, text); }
+  void SetText6Str(const QString& text) { SetTextStr(6, text); }
+  void SetText7Str(const QString& text) { SetTextStr(7, text); }
+  void SetText8Str(const QString& text) { SetTextStr(8, text); }
+  void SetText9Str(const QString& text) { SetTextStr(9, text); }
+  void SetText10Str(const QString& text) { SetTextStr(10, text); }
+  void SetText11Str(const QString& text) { SetTextStr(11, text); }
+  void SetText12Str(const QString& text) { SetTextStr(12, text); }
+  void SetText13Str(const QString& text) { SetTextStr(13, text); }
+  void SetText14Str(const QString& text) { SetTextStr(14, text); }
   // The text as set (with its <color> markup).
   QString TextStr(int n) const;
   QStringList Texts() const;
