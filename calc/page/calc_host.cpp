@@ -95,6 +95,18 @@ void CalcHost::LoadStudies() {
                    }));
 }
 
+// The panel keeps the area's size (the tabs above may wrap onto more rows later).
+void CalcHost::FollowArea(QQuickItem* panel) {
+  panel->setSize(panelArea->size());
+  QPointer<QQuickItem> weak(panel);
+  QPointer<QQuickItem> area(panelArea);
+  const auto follow = [weak, area] {
+    if (weak && area) weak->setSize(area->size());
+  };
+  connect(panelArea, &QQuickItem::widthChanged, panel, follow);
+  connect(panelArea, &QQuickItem::heightChanged, panel, follow);
+}
+
 void CalcHost::ClearPanel() {
   for (QQuickItem* panel : {static_cast<QQuickItem*>(liver_), static_cast<QQuickItem*>(ortho_)}) {
     if (!panel) continue;
@@ -125,7 +137,7 @@ void CalcHost::ShowLiver(const DOs::ModelInfo& study) {
   liver_ = qobject_cast<LiverCalculateView*>(
       context->Instantiate(QStringLiteral("Prefab/LiverCalculate"), panelArea));
   if (!liver_) return;
-  liver_->setSize(panelArea->size());
+  FollowArea(liver_);
   liver_->popupParent = Container();
   liver_->SetUserId(HostUser());
   if (study.isdefault == 1) liver_->ShowTestState();
@@ -142,7 +154,7 @@ void CalcHost::ShowOrthopaedic(const DOs::ModelInfo& study) {
   ortho_ = qobject_cast<Panel::Component::OrthopedicsInfo*>(
       context->Instantiate(QStringLiteral("Prefab/OrthopedicsInfo"), panelArea));
   if (!ortho_) return;
-  ortho_->setSize(panelArea->size());
+  FollowArea(ortho_);
   const std::string url =
       Common::AppendPathSegment(Define::NetworkLink::GetFileInfo(), study.arStudyGUID.value_or(""));
   QPointer<CalcHost> self(this);

@@ -61,6 +61,7 @@ class CalcHost : public BasePanel {
   void ShowOrthopaedic(const DOs::ModelInfo& study);
   void FillOrthopaedic(const DOs::TissueFileInfo& info);
   void ClearPanel();
+  void FollowArea(QQuickItem* panel);
   void SetStatus(const QString& text);
 
   std::vector<DOs::ModelInfo> studies_;

@@ -18,6 +18,7 @@
 #include "calc/page/liver_calculate_pop_view.h"
 #include "calc/page/liver_calculate_view.h"
 #include "calc/page/orthopedics_info.h"
+#include "ui/alerts/alert_content.h"
 #include "ui/nav/view_query.h"
 
 QT_BEGIN_NAMESPACE
@@ -141,6 +142,32 @@ TEST_F(CalcHostE2E, CalculatesPicksATypeAndShowsTheJointPlans) {
   Tap(liver->calculateButton);
   EXPECT_EQ(ResultShown(), "1427.89");
 
+  // A formula of the user's own, typed into the add row, used, then deleted again.
+  ASSERT_NE(liver->AddRow(), nullptr);
+  Tap(liver->AddRow());
+  ASSERT_TRUE(liver->AddRow()->IsOpen());
+  for (const char* c = "weight*2+height"; *c; ++c) QTest::keyClick(window, *c);
+  QTest::keyClick(window, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return liver->formulaScriptList().size() == 4; }, 10000));
+  QTest::qWait(200);
+  EXPECT_EQ(liver->AddRow()->label->property("text").toString(), "添加新公式4/10");
+  Tap(liver->formulaScriptList()[3]->tapArea);
+  Tap(liver->calculateButton);
+  EXPECT_EQ(ResultShown(), "300.00");
+  Shot("e2e-2-own-formula");
+  Tap(liver->formulaScriptList()[3]->editButton);
+  QTest::qWait(200);
+  Tap(Named("deleteEntry"));
+  QTest::qWait(200);
+  auto alerts = app->Container()->findChildren<UI::AlertContent*>();
+  ASSERT_EQ(alerts.size(), 1u);
+  Tap(alerts[0]->ComfirmBtn());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return liver->formulaScriptList().size() == 3; }, 10000));
+  // The deleted formula was the one in use: none is now.
+  EXPECT_EQ(liver->Formulas().chooseIndex(), -1);
+  Tap(liver->calculateButton);
+  EXPECT_EQ(ResultShown(), "0");
+
   // The picker: a drag up by about two rows, then choose.
   Tap(liver->typeButton);
   QTest::qWait(400);
@@ -160,7 +187,7 @@ TEST_F(CalcHostE2E, CalculatesPicksATypeAndShowsTheJointPlans) {
   EXPECT_GE(chosen, 1);
   EXPECT_LE(chosen, 3);
   EXPECT_EQ(list->property("contentY").toDouble(), 100.0 * chosen);
-  Shot("e2e-2-picker");
+  Shot("e2e-3-picker");
   Tap(pops[0]->chooseBtn);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return static_cast<int>(liver->calculateType()) == chosen; }, 5000));
@@ -172,7 +199,7 @@ TEST_F(CalcHostE2E, CalculatesPicksATypeAndShowsTheJointPlans) {
     Tap(liver->calculateButton);
     EXPECT_EQ(ResultShown(), "40.00");
   }
-  Shot("e2e-3-new-type");
+  Shot("e2e-4-new-type");
 
   // The hip plan: prostheses, then the parameters.
   QQuickItem* hipTab = Named("study" + std::to_string(StudyTab(5, "髋")));
@@ -180,7 +207,7 @@ TEST_F(CalcHostE2E, CalculatesPicksATypeAndShowsTheJointPlans) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return Host()->OrthoPanel() && !Host()->OrthoPanel()->Rows().empty(); }, 10000));
   QTest::qWait(300);
-  Shot("e2e-4-hip-prostheses");
+  Shot("e2e-5-hip-prostheses");
   auto* ortho = Host()->OrthoPanel();
   Tap(ortho->ParameterBtn);
   EXPECT_TRUE(ortho->ParameterContent->isVisible());
@@ -188,7 +215,7 @@ TEST_F(CalcHostE2E, CalculatesPicksATypeAndShowsTheJointPlans) {
                 ->property("text")
                 .toString(),
             "N.A");
-  Shot("e2e-5-hip-parameters");
+  Shot("e2e-6-hip-parameters");
 
   Tap(Named("study" + std::to_string(StudyTab(5, "膝"))));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -197,7 +224,7 @@ TEST_F(CalcHostE2E, CalculatesPicksATypeAndShowsTheJointPlans) {
   Tap(ortho->ParameterBtn);
   EXPECT_TRUE(ortho->KneeParameterContent->isVisible());
   EXPECT_TRUE(ortho->SignIcon->isVisible());
-  Shot("e2e-6-knee-parameters");
+  Shot("e2e-7-knee-parameters");
 }
 
 }  // namespace

@@ -18,6 +18,14 @@ LiverCalculateView {
         color: "#1A1D23"
     }
 
+    // A new result is scrolled into view once the row has its height.
+    onResultTextChanged: Qt.callLater(revealResult)
+    function revealResult() {
+        const bottom = column.y + result.y + result.height + 30
+        if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(bottom - scroll.height, Math.max(0, scroll.contentHeight - scroll.height))
+    }
+
     Flickable {
         id: scroll
         objectName: "calcScroll"
