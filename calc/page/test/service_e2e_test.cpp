@@ -91,7 +91,10 @@ class FormulaServiceE2E : public ::testing::Test {
   static void StopService() {
     if (service->process.state() == QProcess::NotRunning) return;
     service->process.terminate();
-    service->process.waitForFinished(5000);
+    if (!service->process.waitForFinished(20000)) {
+      service->process.kill();
+      service->process.waitForFinished(5000);
+    }
   }
 
   void SetUp() override {
@@ -234,6 +237,7 @@ TEST_F(FormulaServiceE2E, TheLocalCopyServesWhenTheServiceIsDown) {
   const FormulaLoad online = Await(book->Load(user, "SLV"));
   ASSERT_FALSE(online.fromLocalCopy);
   StopService();
+  ASSERT_EQ(service->process.state(), QProcess::NotRunning);
   const FormulaLoad offline = Await(book->Load(user, "SLV"));
   EXPECT_TRUE(offline.fromLocalCopy);
   EXPECT_EQ(offline.list, online.list);
