@@ -47,13 +47,6 @@ std::optional<int32_t> ReadStudyType(const ApiRequest& api) {
   return type;
 }
 
-int32_t AgeOn(const DateTime& birthday, const DateTime& today) {
-  if (birthday.IsMin()) return 0;
-  int32_t age = today.Year() - birthday.Year();
-  if (today.Month() < birthday.Month()) --age;
-  return age < 0 ? 0 : age;
-}
-
 template <class T>
 std::vector<T> Page(const std::vector<T>& all, const Paging& p) {
   const size_t begin = static_cast<size_t>(p.num - 1) * static_cast<size_t>(p.size);
