@@ -207,9 +207,13 @@ Reply BatchDelete(ServerContext& ctx, ApiRequest& api) {
 
 // Accepting shared studies gives the user a copy of each (same model files, own
 // edits). Sample studies, the user's own studies and studies already accepted are left
-// as they are; an id that names no study answers as not found and copies nothing.
+// as they are; an id that names no study of the sharer (`sharerId`, the user id the
+// share message carries) answers as not found and copies nothing, so a forged message
+// cannot copy another user's studies.
 Reply Share(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("userId"));
+  const std::optional<std::string> sharer = api.StringMember("sharerId");
+  if (!sharer || sharer->empty()) ThrowBadRequest();
   const Json::Value* ids = api.Member("PatientCaseIds");
   if (ids == nullptr || !ids->is_array() || ids->size() > kMaxShare) ThrowBadRequest();
   std::vector<int32_t> wanted;
@@ -227,6 +231,7 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
       const auto source = StudyStore::ById(db, id);
       if (!source) ThrowNotFound();
       if (source->isDefault || source->ownerId == actor || !done.insert(id).second) continue;
+      if (source->ownerId != *sharer) ThrowNotFound();
       if (source->sourceStudyId) {
         const auto original = StudyStore::ById(db, *source->sourceStudyId);
         if (original && original->ownerId == actor) continue;

@@ -131,7 +131,9 @@ std::map<std::string, Builder> ObjectRoutes() {
     // Pushing studies into someone else's account.
     return std::vector<Probe>{
         {"POST", "/api/ARStudy/ShareARStudy",
-         J(Obj({{"userId", v.user->id}, {"PatientCaseIds", Json::Value::array({a.study->id})}}))}};
+         J(Obj({{"userId", v.user->id},
+                {"PatientCaseIds", Json::Value::array({a.study->id})},
+                {"sharerId", a.user->id}}))}};
   };
   m["GET /api/TissueState/TissueChange"] = [](const Side& a, const Side& v) {
     return std::vector<Probe>{
