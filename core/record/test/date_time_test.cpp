@@ -148,6 +148,8 @@ TEST(DateTime, NowIsLocalWallClock) {
 }  // namespace
 }  // namespace Orvanta
 
+namespace Orvanta {
+
 TEST(DateTime, AgeCountsWholeYears) {
   const auto at = [](int y, int m, int d) { return DateTime::FromParts(y, m, d).value(); };
   struct Case {
@@ -164,5 +166,8 @@ TEST(DateTime, AgeCountsWholeYears) {
       {at(2030, 1, 1), at(2024, 1, 1), 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AgeOn(c.birthday, c.today), c.age) << c.birthday.ToString() << " " << c.today.ToString();
+    EXPECT_EQ(AgeOn(c.birthday, c.today), c.age)
+        << c.birthday.ToString() << " " << c.today.ToString();
 }
+
+}  // namespace Orvanta
