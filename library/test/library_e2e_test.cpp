@@ -204,9 +204,15 @@ class LibraryE2E : public ::testing::Test {
     }
     QTest::qWait(50);
   }
-  // A finger drag by `dy` window pixels over `item`, in steps of one frame.
+  // A finger drag by `dy` window pixels over `item`, in steps of one frame; long ones
+  // as several strokes that stay inside the window.
   void Drag(QQuickItem* item, int dy, int steps = 12) {
-    const QPoint from = Center(item);
+    const int stroke = 300;
+    while (std::abs(dy) > stroke) {
+      Drag(item, dy > 0 ? stroke : -stroke, steps);
+      dy -= dy > 0 ? stroke : -stroke;
+    }
+    const QPoint from = Center(item) - QPoint(0, dy / 2);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= steps; ++i) {
       QTest::mouseMove(window, from + QPoint(0, dy * i / steps), 16);
@@ -288,7 +294,7 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   // Scroll down by hand, then pull up at the end for the next pages.
   Common::ScrollGrideVertical* grid = list->Scroll()->Grid();
   for (int page = 2; page <= 3; ++page) {
-    for (int i = 0; i < 6 && logic.PageNum() < page; ++i) Drag(grid, -700);
+    for (int i = 0; i < 6 && logic.PageNum() < page; ++i) Drag(grid, -600);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logic.PageNum() == page; }, 5000)) << page;
     QTest::qWait(800);
   }
@@ -314,7 +320,7 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
                                      [](const DOs::ModelListInfo& e) { return e.count == 3; });
   ASSERT_NE(folderAt, entries.end());
   const int folderIndex = int(folderAt - entries.begin());
-  for (int i = 0; i < 8 && !CellShowing(grid, folderIndex); ++i) Drag(grid, 500);
+  for (int i = 0; i < 8 && !CellShowing(grid, folderIndex); ++i) Drag(grid, 300);
   ASSERT_NE(CellShowing(grid, folderIndex), nullptr);
   Tap(CellShowing(grid, folderIndex));
   ASSERT_TRUE(WaitForPage("FolderDetail"));
@@ -387,7 +393,7 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
   QTest::qWait(300);
   sheet->grabWindow().save(shots + "/08-share-sheet.png");
-  QQuickItem* copy = sheet->contentItem()->findChild<QQuickItem*>("copyButton");
+  QQuickItem* copy = sheet->findChild<QQuickItem*>("copyButton");
   ASSERT_NE(copy, nullptr);
   QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier,
                     copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)).toPoint());
