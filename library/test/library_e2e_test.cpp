@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -36,6 +38,7 @@
 #include "server/study_server.h"
 #include "server/time_util.h"
 #include "ui/alerts/alert_content.h"
+#include "ui/alerts/toast_content.h"
 #include "ui/bars/bottom_tab_bar_item.h"
 #include "ui/nav/navigator.h"
 #include "ui/nav/view_query.h"
@@ -433,7 +436,7 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   received.pageSzie = 100;
   received.Refresh();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !received.IsRefresh(); }, 10000));
-  while (received.LoadMoreOn() && received.CurrentModelList().size() < size_t(kMeasuredStudies)) {
+  while (received.LoadMoreOn()) {
     const int32_t page = received.PageNum();
     received.LoadMore();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.IsLoading(); }, 10000)) << page;
@@ -482,6 +485,49 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   EXPECT_LE(covers.Bytes(), CoverCache::kDefaultBudget);
   // Only the pool of row views exists, whatever the length of the list.
   EXPECT_LE(grid->CellList().size(), size_t(grid->Row() + 1));
+
+  // The user's tab: the app's download-and-share image into the gallery.
+  root = Top<Panel::LoginRoot>();
+  Tap(root->TabBar()->BottomItems()[1]->ItemButton());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Named("DownloadAndShareBtn") != nullptr; }, 2000));
+  QTest::qWait(300);
+  Tap(Named("DownloadAndShareBtn"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Visible<Utilities::DownLoadShare>() != nullptr; }, 3000));
+  QTest::qWait(400);
+  Shot("13-download-share");
+  Tap(Visible<Utilities::DownLoadShare>()->DownLoadBtn());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::ToastContent>() != nullptr; }, 5000));
+  EXPECT_EQ(Visible<UI::ToastContent>()->ToastTitle()->property("text").toString(),
+            "下载成功，请打开相册查看");
+  EXPECT_EQ(Visible<Utilities::DownLoadShare>(), nullptr);
+  const QString picture = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+                          "/AR3D/DownLoadShare_3D.png";
+  EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
+  Shot("14-downloaded");
+  QTest::qWait(2200);  // the toast goes
+
+  // Clearing the cache: a study directory and a file go, the database stays.
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(data + "/0a1b2c3d");
+  QFile study(data + "/0a1b2c3d/tissue");
+  ASSERT_TRUE(study.open(QIODevice::WriteOnly));
+  study.write(QByteArray(2 * 1048576 + 5, 'x'));
+  study.close();
+  Tap(Named("ClearMemory"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::AlertContent>() != nullptr; }, 3000));
+  const QString question = Visible<UI::AlertContent>()->AlertTitle()->property("text").toString();
+  EXPECT_TRUE(question.startsWith("当前缓存2MB")) << question.toStdString();
+  AcceptAlert(question);
+  QStringList left = QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left, (QStringList{"Orvanta.db", "Orvanta.db-shm", "Orvanta.db-wal"}));
+
+  // Deleting the account signs out.
+  Tap(Named("LogoffBtn"));
+  AcceptAlert("是否确认注销？");
+  ASSERT_TRUE(WaitForPage("Login"));
+  Shot("15-account-deleted");
 }
 
 }  // namespace
