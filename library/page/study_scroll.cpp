@@ -1,5 +1,7 @@
 #include "library/page/study_scroll.h"
 
+#include <algorithm>
+
 #include "core/log/log.h"
 
 namespace Orvanta::Panel::Component {
@@ -27,7 +29,18 @@ void StudyScroll::componentComplete() {
 
 void StudyScroll::ShowCells(int count, bool showEmpty) {
   if (emptyObject_) emptyObject_->setVisible(showEmpty);
-  if (grid_) grid_->setCellCount(count);
+  if (!grid_) return;
+  // A shorter list (another department, a new search) starts at its top. The rows
+  // follow the view one pool length per move, so it goes back in such steps.
+  if (count < grid_->allRow() && grid_->ScrollRect()) {
+    Common::ScrollRectRef& rect = *grid_->ScrollRect();
+    const double step = std::max(1.0, grid_->CellHeight() * grid_->Row());
+    for (double top = rect.Top(); top > 0;) {
+      top = std::max(0.0, top - step);
+      rect.SetTop(top);
+    }
+  }
+  grid_->setCellCount(count);
 }
 
 void ModelScroll::FillCell(int index, Model::ModeItemCell& cell) {

@@ -310,6 +310,9 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   Tap(buttons[1]);
   ASSERT_TRUE(QTest::qWaitFor([&] { return logic.DepartmentType() == "5"; }, 2000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !logic.IsRefresh(); }, 5000));
+  ASSERT_FALSE(logic.CurrentModelList().empty());
+  // The shorter list shows from its top.
+  EXPECT_NE(CellShowing(grid, 0), nullptr);
   Shot("03-department-ortho");
   Tap(buttons[0]);
   EXPECT_EQ(logic.DepartmentType(), "2");
