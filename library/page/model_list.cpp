@@ -3,6 +3,7 @@
 #include "account/login_status_manager.h"
 #include "core/log/log.h"
 #include "library/library_texts.h"
+#include "library/page/cover_cache.h"
 #include "ui/nav/navigator.h"
 #include "ui/nav/route_parameter_key.h"
 
@@ -27,6 +28,8 @@ ModelList::ModelList(QObject* parent) : LibraryPage(parent) {}
 
 ModelList::~ModelList() {
   logic_.reset();
+  // The covers are the signed-in user's patients': they go with the session's list.
+  Library::CoverCache::Shared().Clear();
 }
 
 void ModelList::OnStart(bool animated) {

@@ -41,6 +41,7 @@
 #include "ui/alerts/toast_content.h"
 #include "ui/bars/bottom_tab_bar_item.h"
 #include "ui/nav/navigator.h"
+#include "ui/nav/route_manager.h"
 #include "ui/nav/view_query.h"
 
 namespace Orvanta::Library {
@@ -352,8 +353,25 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   Tap(Named("CancelBtn", search->gameNode()));
   ASSERT_TRUE(WaitForPage("LoginRoot"));
 
-  // Delete the study at the top of the list.
+  // A single study opens the model page by its route; in a build without that page
+  // the push is refused and the list stays.
   Drag(grid, 3000);  // back to the top
+  for (int i = 0; i < 3; ++i) {
+    if (logic.CurrentModelList()[size_t(i)].count != 1) continue;
+    QString path;
+    const bool modelPage =
+        Utilities::RouteManager::Shared().TryGet(QStringLiteral("ModelDisplay"), path);
+    Tap(CellShowing(grid, i));
+    QTest::qWait(800);
+    EXPECT_EQ(TopKey(), modelPage ? "ModelDisplay" : "LoginRoot");
+    if (modelPage) {
+      Nav().Pop(false);
+      ASSERT_TRUE(WaitForPage("LoginRoot"));
+    }
+    break;
+  }
+
+  // Delete the study at the top of the list.
   const size_t before = logic.CurrentModelList().size();
   const std::string doomed = *logic.CurrentModelList().front().arStudies.displayName;
   Tap(Named("ChooseBtn"));
