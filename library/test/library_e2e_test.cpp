@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "account/login.h"
@@ -506,6 +507,48 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   EXPECT_LE(covers.Bytes(), CoverCache::kDefaultBudget);
   // Only the pool of row views exists, whatever the length of the list.
   EXPECT_LE(grid->CellList().size(), size_t(grid->Row() + 1));
+
+  // Flicks by hand back up the list: frames while the view moves under the finger and
+  // coasts after it.
+  frames.clear();
+  last = -1;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    if (last >= 0) frames.push_back(double(now - last) / 1e6);
+    last = now;
+  });
+  const double flickFrom = viewport->property("contentY").toDouble();
+  for (int i = 0; i < 10; ++i) {
+    last = -1;  // the pauses between flicks are no frames
+    const QPoint at = Center(grid) - QPoint(0, 150);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    for (int k = 1; k <= 6; ++k) QTest::mouseMove(window, at + QPoint(0, 50 * k), 8);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 300), 8);
+    QTest::qWait(1200);
+  }
+  QObject::disconnect(window, &QQuickWindow::frameSwapped, window, nullptr);
+  const double flicked = flickFrom - viewport->property("contentY").toDouble();
+  ASSERT_GT(frames.size(), 30u);
+  std::vector<double> flickSorted = frames;
+  std::sort(flickSorted.begin(), flickSorted.end());
+  const double flickMean =
+      std::accumulate(frames.begin(), frames.end(), 0.0) / double(frames.size());
+  int threads = 0;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+    std::fclose(status);
+  }
+  std::printf(
+      "flicks by hand: %.0f units in %zu frames, frame time mean %.2f ms, median %.2f ms, p95 "
+      "%.2f ms, max %.2f ms; cover cache %zu pictures, %.2f MiB; %u CPUs, %d threads in the "
+      "process (app and service)\n",
+      flicked, frames.size(), flickMean, flickSorted[flickSorted.size() / 2],
+      flickSorted[flickSorted.size() * 95 / 100], flickSorted.back(), covers.Count(),
+      double(covers.Bytes()) / 1048576.0, std::thread::hardware_concurrency(), threads);
+  EXPECT_GT(flicked, 1000);
+  EXPECT_LE(covers.Bytes(), CoverCache::kDefaultBudget);
 
   // The user's tab: the app's download-and-share image into the gallery.
   root = Top<Panel::LoginRoot>();
