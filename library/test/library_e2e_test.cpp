@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -486,7 +488,12 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
     stepClock.start();
     viewport->setProperty("contentY", y);
     work.push_back(double(stepClock.nsecsElapsed()) / 1e6);
-    (void)QTest::qWaitFor([&, n = frames.size()] { return frames.size() > n; }, 200);
+    // The next step once this one is on screen (an event loop, not polling, so the
+    // figures hold no waiting of the test's own).
+    QEventLoop shown;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &shown, &QEventLoop::quit);
+    QTimer::singleShot(200, &shown, &QEventLoop::quit);
+    shown.exec();
   }
   std::sort(work.begin(), work.end());
   QObject::disconnect(window, &QQuickWindow::frameSwapped, window, nullptr);
