@@ -78,9 +78,10 @@ std::string SessionRouter::ShareTitle(const std::string& sharer, size_t count) {
 void SessionRouter::OnShare(const ShareInfo& share) {
   if (share.empty() || share.begin()->first.empty()) return;
   const auto& [sharer, ids] = *share.begin();
-  pages_.ShowAlert(ShareTitle(sharer, ids.size()), "查看详情", "取消", [this, ids = ids] {
-    session_.Share().OnNext(ShareInfo{{"", ids}});
-  });
+  pages_.ShowAlert(
+      ShareTitle(sharer, ids.size()), "查看详情", "取消", [this, ids = ids, sharer = sharer] {
+        session_.Share().OnNext(ShareInfo{{"", ids}, {std::string(kAcceptedSharerKey), {sharer}}});
+      });
 }
 
 void CompleteFirstLaunch(LoginStatusManager& session) {

@@ -1,6 +1,7 @@
 #include "account/share_message.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "account/utf8.h"
@@ -35,6 +36,17 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   }
   parts.emplace_back(text.substr(start));
   return parts;
+}
+
+// A study id as the service numbers them: decimal digits within int32.
+bool IsStudyId(std::string_view piece) {
+  if (piece.empty() || piece.size() > 10) return false;
+  int64_t value = 0;
+  for (const char c : piece) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= INT32_MAX;
 }
 
 }  // namespace
@@ -108,6 +120,10 @@ ShareMessage ReadShareMessage(std::string_view clipboardText, std::string_view c
   // 7.
   std::vector<std::string> ids = Split(idsText, ',');
   if (ids.size() > kMaxShareIds) return ShareMessage{ShareMessageKind::TooManyIds, sharer, {}};
+  for (std::string& id : ids) {
+    id = Utilities::Utf8::Trim(id);
+    if (!IsStudyId(id)) return ignored;
+  }
   return ShareMessage{ShareMessageKind::Offer, sharer, std::move(ids)};
 }
 

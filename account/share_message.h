@@ -10,8 +10,10 @@
 
 namespace Orvanta {
 
-// One entry: sharer id -> study ids (an offer), or "" -> study ids (an accepted offer).
+// One entry: sharer id -> study ids (an offer), or "" -> study ids (an accepted offer),
+// which carries the sharer's id as a second entry, kAcceptedSharerKey -> { sharer id }.
 using ShareInfo = std::map<std::string, std::vector<std::string>>;
+inline constexpr std::string_view kAcceptedSharerKey = "$u";
 
 enum class ShareMessageKind {
   Ignored,     // not a share message
@@ -29,7 +31,8 @@ struct ShareMessage {
 inline constexpr size_t kMaxShareIds = 9;
 inline constexpr std::string_view kShareMessageTail = "\n复制本消息，打开览晰3D应用。";
 
-// Reads `clipboardText` (UTF-8) for the user `currentUserId`.
+// Reads `clipboardText` (UTF-8) for the user `currentUserId`. Every study id must be a
+// decimal int32; a message with any other piece is ignored.
 ShareMessage ReadShareMessage(std::string_view clipboardText, std::string_view currentUserId);
 
 // The message as the study management page writes it.

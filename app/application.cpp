@@ -9,9 +9,12 @@
 #include "account/account_qml.h"
 #include "account/login_status_manager.h"
 #include "core/log/log.h"
+#include "library/page/cover_cache.h"
+#include "library/page/library_qml.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "platform/qt/qt_log_sink.h"
+#include "store/arab.h"
 #include "ui/qml_types.h"
 
 namespace Orvanta::App {
@@ -36,7 +39,7 @@ void SaveScreenshot(QQuickWindow* window, const std::string& dir, int index, con
 
 int RegisterRoutes() {
   // Every page kind of this build registers here, before the first page is made.
-  return Panel::RegisterAccountRoutes();
+  return Panel::RegisterAccountRoutes() + Panel::RegisterLibraryRoutes();
 }
 
 Application::Application(const AppSettings& settings) {
@@ -52,8 +55,15 @@ Application::Application(const AppSettings& settings) {
 
   UI::InstallUi(platform_->screen.Metrics());
   Panel::RegisterAccountQmlTypes();
+  Panel::RegisterLibraryQmlTypes();
   RegisterRoutes();
   LoginStatusManager::Configure(platform_->Get());
+  // Once per process: the database stays open across app instances of a test run.
+  static const bool storeConfigured = [this] {
+    Utilities::Arab::Configure({platform_->files.DataDirectory(), {}});
+    return true;
+  }();
+  (void)storeConfigured;
 
   engine_ = std::make_unique<QQmlEngine>();
   context_ = std::make_unique<UI::UiContext>(*engine_, platform_->scheduler, &platform_->screen,
@@ -104,6 +114,7 @@ void Application::ScreenshotLater(const std::string& dir, const QString& name) {
 Application::~Application() {
   timers_.Unsubscribe();
   launcher_.reset();
+  Library::CoverCache::Shared().Clear();
   LoginStatusManager::ResetShared();
   Common::ObservableWebRequest::RemovePair(LoginStatusManager::AuthorizationHeader);
   platform_->scheduler.DriveFramesFrom(nullptr);

@@ -12,6 +12,9 @@
 #include "account/login_root.h"
 #include "account/policy_update.h"
 #include "core/record/json.h"
+#include "library/page/home_page.h"
+#include "library/page/library_qml.h"
+#include "library/page/model_list.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "platform/fake/fake_platform.h"
@@ -74,6 +77,8 @@ class AccountPagesTest : public ::testing::Test {
     UI::Testing::EnsureApp();
     RegisterAccountQmlTypes();
     RegisterAccountRoutes();
+    // The root page's tabs are the study library's.
+    RegisterLibraryQmlTypes();
   }
 
   AccountPagesTest() {
@@ -206,9 +211,8 @@ TEST_F(AccountPagesTest, RememberedCredentialsSignInAutomaticallyToTheRootPage) 
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].body, LoginBody("13800000001", "demo1234", "020000000001"));
   EXPECT_EQ(TopKey(), "LoginRoot");
-  EXPECT_EQ(*Platform::FindHeader(fake.http.Requests().back().headers, "Content-Type"),
-            "application/json");
-  // The root page's two titled tabs.
+  EXPECT_EQ(*Platform::FindHeader(logins[0].headers, "Content-Type"), "application/json");
+  // The root page's two tabs: the study list and the user's page.
   auto* root = dynamic_cast<LoginRoot*>(launcher->navigator().TopPanel());
   ASSERT_NE(root, nullptr);
   ASSERT_NE(root->TabBar(), nullptr);
@@ -217,8 +221,10 @@ TEST_F(AccountPagesTest, RememberedCredentialsSignInAutomaticallyToTheRootPage) 
   EXPECT_EQ(items[0]->Title(), "检查");
   EXPECT_EQ(items[1]->Title(), "我的");
   EXPECT_EQ(root->TabBar()->SelectedIndex(), 0);
+  EXPECT_NE(dynamic_cast<ModelList*>(items[0]->panelConfiguration()->Panel()), nullptr);
+  EXPECT_NE(dynamic_cast<HomePage*>(items[1]->panelConfiguration()->Panel()), nullptr);
   for (auto* item : items) {
-    auto* tab = dynamic_cast<PendingTab*>(item->panelConfiguration()->Panel());
+    auto* tab = dynamic_cast<BasePanel*>(item->panelConfiguration()->Panel());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->navigator(), &launcher->navigator());
   }
@@ -448,7 +454,8 @@ TEST_F(AccountPagesTest, TheRootPageForwardsPauseAndResumeAndSignsOut) {
   ASSERT_NE(root, nullptr);
   auto* models = root->TabBar()->BottomItems()[0];
   auto* mine = root->TabBar()->BottomItems()[1];
-  auto* modelsPage = dynamic_cast<PendingTab*>(models->panelConfiguration()->Panel());
+  auto* modelsPage = dynamic_cast<ModelList*>(models->panelConfiguration()->Panel());
+  ASSERT_NE(modelsPage, nullptr);
   int resumed = 0;
   QString value;
   QObject::connect(modelsPage, &BasePanel::resumed, [&](const QString& v, bool) {
@@ -463,8 +470,9 @@ TEST_F(AccountPagesTest, TheRootPageForwardsPauseAndResumeAndSignsOut) {
   EXPECT_TRUE(modelsPage->IsActive());
 
   QMetaObject::invokeMethod(mine->ItemButton(), "clicked");
-  auto* minePage = dynamic_cast<PendingTab*>(mine->panelConfiguration()->Panel());
-  QMetaObject::invokeMethod(minePage, "signOut");
+  auto* minePage = dynamic_cast<HomePage*>(mine->panelConfiguration()->Panel());
+  ASSERT_NE(minePage, nullptr);
+  minePage->SignOut();
   auto alerts = FindAll<UI::AlertContent>(f.root.get());
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]->AlertTitle()->property("text").toString(), "确定退出登录？");

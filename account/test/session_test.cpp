@@ -394,11 +394,12 @@ TEST_F(SessionTest, ShareOffersOfOthersAreShownOwnMessagesStay) {
   ASSERT_EQ(shared.size(), 1u);
   EXPECT_EQ(shared[0], (ShareInfo{{"77", {"12", "13"}}}));
   EXPECT_EQ(pages.Take(), std::vector<std::string>{"alert:77给你分享了2例检查数据|查看详情|取消"});
-  // Confirming hands the ids on as an acceptance, which the launcher leaves alone.
+  // Confirming hands the ids and the sharer on as an acceptance, which the launcher
+  // leaves alone.
   ASSERT_TRUE(pages.confirmAlert);
   pages.confirmAlert();
   ASSERT_EQ(shared.size(), 2u);
-  EXPECT_EQ(shared[1], (ShareInfo{{"", {"12", "13"}}}));
+  EXPECT_EQ(shared[1], (ShareInfo{{"", {"12", "13"}}, {"$u", {"77"}}}));
   EXPECT_TRUE(pages.Take().empty());
 
   fake.clipboard.SetText(

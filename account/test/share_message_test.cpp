@@ -65,6 +65,12 @@ TEST(ShareMessageTest, Table) {
        "9",
        {"1"}},
       {"empty clipboard", "", "5", K::Ignored, "", {}},
+      // Every id must read as an int32, or nothing is offered.
+      {"empty id piece", Wrap("$id:12,$u:77"), "5", K::Ignored, "", {}},
+      {"letters for an id", Wrap("$id:abc$u:77"), "5", K::Ignored, "", {}},
+      {"signed id", Wrap("$id:-12$u:77"), "5", K::Ignored, "", {}},
+      {"id past int32", Wrap("$id:12,2147483648$u:77"), "5", K::Ignored, "", {}},
+      {"largest int32 id", Wrap("$id:2147483647$u:77"), "5", K::Offer, "77", {"2147483647"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

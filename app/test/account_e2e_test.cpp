@@ -227,8 +227,8 @@ class AccountE2E : public ::testing::Test {
     auto* root = Top<Panel::LoginRoot>();
     ASSERT_NE(root, nullptr);
     ASSERT_NO_FATAL_FAILURE(Tap(root->TabBar()->BottomItems()[1]->ItemButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("signOut") != nullptr; }, 2000));
-    ASSERT_NO_FATAL_FAILURE(Tap(Named("signOut")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("LogoutBtn") != nullptr; }, 2000));
+    ASSERT_NO_FATAL_FAILURE(Tap(Named("LogoutBtn")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::AlertContent>() != nullptr; }, 2000));
     ASSERT_NO_FATAL_FAILURE(Tap(Visible<UI::AlertContent>()->ComfirmBtn()));
     ASSERT_TRUE(WaitForPage("Login"));
@@ -252,8 +252,8 @@ class AccountE2E : public ::testing::Test {
     auto* root = Top<Panel::LoginRoot>();
     ASSERT_NE(root, nullptr);
     ASSERT_NO_FATAL_FAILURE(Tap(root->TabBar()->BottomItems()[1]->ItemButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("entry") + key); }, 2000));
-    ASSERT_NO_FATAL_FAILURE(Tap(Named(QStringLiteral("entry") + key)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QString::fromLatin1(key) + QStringLiteral("Btn")); }, 2000));
+    ASSERT_NO_FATAL_FAILURE(Tap(Named(QString::fromLatin1(key) + QStringLiteral("Btn"))));
     ASSERT_TRUE(WaitForPage(QString::fromLatin1(key)));
   }
 

@@ -269,7 +269,7 @@ TEST_F(AppE2E, FirstStartShowsTheLaunchPageThenTheLoginPageAndSignsIn) {
   image = Shot("3-root");
   auto* root = Top<Panel::LoginRoot>();
   ASSERT_NE(root, nullptr);
-  // The tab bar at the bottom, the study tab selected with its titled empty page.
+  // The tab bar at the bottom, the study tab selected.
   auto* bar = root->TabBar()->TabBar();
   EXPECT_TRUE(Near(PixelAt(image, bar, QPointF(5, bar->height() - 5)), "#1B1F26", 4));
   EXPECT_EQ(root->TabBar()->SelectedIndex(), 0);
@@ -314,9 +314,10 @@ TEST_F(AppE2E, RestartSignsInAutomaticallyAndSignOutLeavesNoPasswordInFiles) {
   auto* root = Top<Panel::LoginRoot>();
   ASSERT_NE(root, nullptr);
   Tap(root->TabBar()->BottomItems()[1]->ItemButton());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Named("signOut") != nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Named("LogoutBtn") != nullptr; }, 2000));
+  QTest::qWait(300);  // past the navigation throttle of the tab's buttons
   Shot("3-mine-tab");
-  Tap(Named("signOut"));
+  Tap(Named("LogoutBtn"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::AlertContent>() != nullptr; }, 2000));
   Shot("4-sign-out-alert");
   auto* alert = Visible<UI::AlertContent>();

@@ -199,4 +199,13 @@ DateTime DateTime::AddMinutes(int64_t minutes) const {
   return AddSeconds(minutes * 60);
 }
 
+int AgeOn(DateTime birthday, DateTime today) {
+  if (birthday.IsMin() || today < birthday) return 0;
+  int age = today.Year() - birthday.Year();
+  if (today.Month() < birthday.Month() ||
+      (today.Month() == birthday.Month() && today.Day() < birthday.Day()))
+    --age;
+  return age;
+}
+
 }  // namespace Orvanta

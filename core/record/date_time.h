@@ -60,4 +60,9 @@ class DateTime {
   int64_t micros_ = 0;
 };
 
+// Whole years from `birthday` to `today`: the year difference, one less while today's
+// month and day come before the birthday's. 0 for an unknown (minimum) birthday and for
+// one after today. The one age rule of the app and the service.
+int AgeOn(DateTime birthday, DateTime today);
+
 }  // namespace Orvanta

@@ -47,13 +47,6 @@ std::optional<int32_t> ReadStudyType(const ApiRequest& api) {
   return type;
 }
 
-int32_t AgeOn(const DateTime& birthday, const DateTime& today) {
-  if (birthday.IsMin()) return 0;
-  int32_t age = today.Year() - birthday.Year();
-  if (today.Month() < birthday.Month()) --age;
-  return age < 0 ? 0 : age;
-}
-
 template <class T>
 std::vector<T> Page(const std::vector<T>& all, const Paging& p) {
   const size_t begin = static_cast<size_t>(p.num - 1) * static_cast<size_t>(p.size);
@@ -214,9 +207,13 @@ Reply BatchDelete(ServerContext& ctx, ApiRequest& api) {
 
 // Accepting shared studies gives the user a copy of each (same model files, own
 // edits). Sample studies, the user's own studies and studies already accepted are left
-// as they are; an id that names no study answers as not found and copies nothing.
+// as they are; an id that names no study of the sharer (`sharerId`, the user id the
+// share message carries) answers as not found and copies nothing, so a forged message
+// cannot copy another user's studies.
 Reply Share(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("userId"));
+  const std::optional<std::string> sharer = api.StringMember("sharerId");
+  if (!sharer || sharer->empty()) ThrowBadRequest();
   const Json::Value* ids = api.Member("PatientCaseIds");
   if (ids == nullptr || !ids->is_array() || ids->size() > kMaxShare) ThrowBadRequest();
   std::vector<int32_t> wanted;
@@ -234,6 +231,7 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
       const auto source = StudyStore::ById(db, id);
       if (!source) ThrowNotFound();
       if (source->isDefault || source->ownerId == actor || !done.insert(id).second) continue;
+      if (source->ownerId != *sharer) ThrowNotFound();
       if (source->sourceStudyId) {
         const auto original = StudyStore::ById(db, *source->sourceStudyId);
         if (original && original->ownerId == actor) continue;

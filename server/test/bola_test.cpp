@@ -129,9 +129,10 @@ std::map<std::string, Builder> ObjectRoutes() {
   };
   m["POST /api/ARStudy/ShareARStudy"] = [](const Side& a, const Side& v) {
     // Pushing studies into someone else's account.
-    return std::vector<Probe>{
-        {"POST", "/api/ARStudy/ShareARStudy",
-         J(Obj({{"userId", v.user->id}, {"PatientCaseIds", Json::Value::array({a.study->id})}}))}};
+    return std::vector<Probe>{{"POST", "/api/ARStudy/ShareARStudy",
+                               J(Obj({{"userId", v.user->id},
+                                      {"PatientCaseIds", Json::Value::array({a.study->id})},
+                                      {"sharerId", a.user->id}}))}};
   };
   m["GET /api/TissueState/TissueChange"] = [](const Side& a, const Side& v) {
     return std::vector<Probe>{

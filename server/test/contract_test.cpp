@@ -464,8 +464,9 @@ std::vector<Row> Contract::Rows() {
         404, "数据不存在");
   });
   add("POST /api/ARStudy/ShareARStudy", "AcceptedStudiesAreCopies", [](Contract& t) {
-    const Json::Value accept =
-        Obj({{"userId", t.bob_.id}, {"PatientCaseIds", Json::Value::array({t.a1_.id, t.a3_.id})}});
+    const Json::Value accept = Obj({{"userId", t.bob_.id},
+                                    {"PatientCaseIds", Json::Value::array({t.a1_.id, t.a3_.id})},
+                                    {"sharerId", t.alice_.id}});
     t.ExpectOk(t.Post("/api/ARStudy/ShareARStudy", accept, t.bob_.token));
     t.ExpectOk(t.Post("/api/ARStudy/ShareARStudy", accept, t.bob_.token));  // accepted once only
     const Response list = t.Get(t.ListQuery(t.bob_, "&IsUp2Down=False&StudyType=-1"), t.bob_.token);
@@ -492,9 +493,26 @@ std::vector<Row> Contract::Rows() {
     const std::string before = t.Snapshot();
     t.ExpectError(t.Post("/api/ARStudy/ShareARStudy",
                          Obj({{"userId", t.bob_.id},
-                              {"PatientCaseIds", Json::Value::array({t.a2_.id, 12345})}}),
+                              {"PatientCaseIds", Json::Value::array({t.a2_.id, 12345})},
+                              {"sharerId", t.alice_.id}}),
                          t.bob_.token),
                   404, "数据不存在");
+    EXPECT_EQ(t.Snapshot(), before);
+  });
+  add("POST /api/ARStudy/ShareARStudy", "OnlyTheSharersOwnStudiesAreCopied", [](Contract& t) {
+    const std::string before = t.Snapshot();
+    // A message naming bob as the sharer of alice's study, and one without a sharer.
+    t.ExpectError(t.Post("/api/ARStudy/ShareARStudy",
+                         Obj({{"userId", t.bob_.id},
+                              {"PatientCaseIds", Json::Value::array({t.a2_.id})},
+                              {"sharerId", "someone"}}),
+                         t.bob_.token),
+                  404, "数据不存在");
+    t.ExpectError(
+        t.Post("/api/ARStudy/ShareARStudy",
+               Obj({{"userId", t.bob_.id}, {"PatientCaseIds", Json::Value::array({t.a2_.id})}}),
+               t.bob_.token),
+        400, "请求参数错误");
     EXPECT_EQ(t.Snapshot(), before);
   });
 

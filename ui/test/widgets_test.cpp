@@ -87,13 +87,14 @@ TEST(UiThemeColorTest, Constants) {
   EXPECT_EQ(Define::CommonUISize::ButtonWidth, 60);
 }
 
-TEST(UiDateUtilTest, AgeComparesMonthsOnly) {
+TEST(UiDateUtilTest, AgeCountsWholeYears) {
   using Utilities::DateUtil;
   // Born in December, computed in November: one year less.
   EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 12, 5), QDate(2024, 11, 30)), 43);
-  EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 12, 5), QDate(2024, 12, 1)), 44);
-  // Same month, earlier day: days are not compared.
-  EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 6, 30), QDate(2024, 6, 1)), 44);
+  EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 12, 5), QDate(2024, 12, 5)), 44);
+  // In the birth month the day decides.
+  EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 12, 5), QDate(2024, 12, 1)), 43);
+  EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 6, 20), QDate(2024, 6, 10)), 43);
   EXPECT_EQ(DateUtil::GetAgeWith(QDate(1980, 1, 1), QDate(2024, 12, 31)), 44);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/date_util.h"
 
+#include "core/record/date_time.h"
+
 namespace Orvanta::Utilities {
 
 int DateUtil::GetAgeWith(const QDate& birthday) {
@@ -7,9 +9,10 @@ int DateUtil::GetAgeWith(const QDate& birthday) {
 }
 
 int DateUtil::GetAgeWith(const QDate& birthday, const QDate& today) {
-  int age = today.year() - birthday.year();
-  if (today.month() < birthday.month()) --age;
-  return age;
+  const auto born = DateTime::FromParts(birthday.year(), birthday.month(), birthday.day());
+  const auto now = DateTime::FromParts(today.year(), today.month(), today.day());
+  if (!born || !now) return 0;
+  return AgeOn(*born, *now);
 }
 
 }  // namespace Orvanta::Utilities

@@ -5,8 +5,7 @@ namespace Orvanta::Utilities {
 
 class DateUtil {
  public:
-  // Years between the birthday and today, one less while today's month is before the
-  // birth month (days are not compared).
+  // Whole years between the birthday and today (AgeOn of core/record/date_time.h).
   static int GetAgeWith(const QDate& birthday);
   static int GetAgeWith(const QDate& birthday, const QDate& today);
 };

@@ -147,3 +147,27 @@ TEST(DateTime, NowIsLocalWallClock) {
 
 }  // namespace
 }  // namespace Orvanta
+
+namespace Orvanta {
+
+TEST(DateTime, AgeCountsWholeYears) {
+  const auto at = [](int y, int m, int d) { return DateTime::FromParts(y, m, d).value(); };
+  struct Case {
+    DateTime birthday, today;
+    int age;
+  } cases[] = {
+      {at(1980, 12, 5), at(2024, 11, 30), 43},  // a December birthday in November
+      {at(1980, 12, 5), at(2024, 12, 5), 44},
+      {at(1980, 6, 20), at(2024, 6, 10), 43},  // the birth month, before the day
+      {at(1980, 6, 20), at(2024, 6, 20), 44},
+      {at(2000, 2, 29), at(2023, 2, 28), 22},
+      {at(2000, 2, 29), at(2023, 3, 1), 23},
+      {DateTime::Min(), at(2024, 1, 1), 0},
+      {at(2030, 1, 1), at(2024, 1, 1), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AgeOn(c.birthday, c.today), c.age)
+        << c.birthday.ToString() << " " << c.today.ToString();
+}
+
+}  // namespace Orvanta
