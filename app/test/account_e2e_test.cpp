@@ -252,7 +252,8 @@ class AccountE2E : public ::testing::Test {
     auto* root = Top<Panel::LoginRoot>();
     ASSERT_NE(root, nullptr);
     ASSERT_NO_FATAL_FAILURE(Tap(root->TabBar()->BottomItems()[1]->ItemButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QString::fromLatin1(key) + QStringLiteral("Btn")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Named(QString::fromLatin1(key) + QStringLiteral("Btn")); }, 2000));
     ASSERT_NO_FATAL_FAILURE(Tap(Named(QString::fromLatin1(key) + QStringLiteral("Btn"))));
     ASSERT_TRUE(WaitForPage(QString::fromLatin1(key)));
   }

@@ -249,6 +249,14 @@ class LibraryE2E : public ::testing::Test {
     TypeInto(page->passwordIF, QString::fromLatin1(kPassword));
     if (!page->agreementToggle->property("checked").toBool()) Tap(page->agreementToggle);
     Tap(page->loginButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return TopKey() == "LoginRoot" || TopKey() == "UserInfo"; }, 20000));
+    if (TopKey() == "UserInfo") {
+      // A first sign-in asks for the profile first; this run skips it.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Named("skip") != nullptr; }, 2000));
+      QTest::qWait(700);
+      Tap(Named("skip"));
+    }
     ASSERT_TRUE(WaitForPage("LoginRoot"));
   }
   Panel::ModelList* WaitForList(size_t atLeast = 1) {
