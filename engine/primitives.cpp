@@ -91,6 +91,41 @@ std::shared_ptr<Mesh> MakeSphere(float radius, int longitudes, int latitudes) {
   return mesh;
 }
 
+std::shared_ptr<Mesh> MakeClosedSphere(float radius, int longitudes, int latitudes) {
+  std::vector<Vec3> p, n;
+  auto add = [&](float theta, float phi) {
+    const Vec3 dir(std::sin(theta) * std::cos(phi), std::cos(theta),
+                   std::sin(theta) * std::sin(phi));
+    p.push_back(dir * radius);
+    n.push_back(dir);
+  };
+  add(0, 0);  // the north pole is vertex 0
+  for (int lat = 1; lat < latitudes; ++lat)
+    for (int lon = 0; lon < longitudes; ++lon)
+      add(kPi * static_cast<float>(lat) / static_cast<float>(latitudes),
+          2 * kPi * static_cast<float>(lon) / static_cast<float>(longitudes));
+  add(kPi, 0);  // the south pole is the last
+  const uint32_t south = static_cast<uint32_t>(p.size() - 1);
+  auto at = [&](int lat, int lon) {
+    return static_cast<uint32_t>(1 + (lat - 1) * longitudes + (lon % longitudes));
+  };
+  std::vector<uint32_t> idx;
+  for (int lon = 0; lon < longitudes; ++lon) {
+    idx.insert(idx.end(), {0u, at(1, lon + 1), at(1, lon)});
+    for (int lat = 1; lat < latitudes - 1; ++lat) {
+      const uint32_t a = at(lat, lon), b = at(lat, lon + 1), c = at(lat + 1, lon),
+                     d = at(lat + 1, lon + 1);
+      idx.insert(idx.end(), {a, b, c, b, d, c});
+    }
+    idx.insert(idx.end(), {at(latitudes - 1, lon), at(latitudes - 1, lon + 1), south});
+  }
+  auto mesh = std::make_shared<Mesh>("Sphere");
+  mesh->SetPositions(std::move(p));
+  mesh->SetNormals(std::move(n));
+  mesh->SetIndices(std::move(idx));
+  return mesh;
+}
+
 std::shared_ptr<Mesh> MakeTorus(float majorRadius, float minorRadius, int majorSegments,
                                 int minorSegments) {
   std::vector<Vec3> p, n;

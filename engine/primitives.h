@@ -30,6 +30,9 @@ Node* Create(Scene& scene, PrimitiveType type, Node* parent = nullptr,
 
 // Building blocks, also for tests: a UV sphere and a torus with the given tessellation.
 std::shared_ptr<Mesh> MakeSphere(float radius, int longitudes, int latitudes);
+// The same sphere with its seam and poles sharing their vertices: closed by index, as
+// imported tissues are (a UV sphere of MakeSphere has a seam of its own).
+std::shared_ptr<Mesh> MakeClosedSphere(float radius, int longitudes, int latitudes);
 std::shared_ptr<Mesh> MakeTorus(float majorRadius, float minorRadius, int majorSegments,
                                 int minorSegments);
 

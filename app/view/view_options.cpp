@@ -19,9 +19,25 @@ const char* const kViewUsage =
     "                (or ORVANTA_CA_FILE)\n"
     "  --data        the model cache's data directory (default: the app's)\n"
     "  --list        print the account's studies: GUID, name, type, file count\n"
-    "  --study       open the study with this GUID\n";
+    "  --study       open the study with this GUID\n"
+    "  --clip-plane  NX,NY,NZ,W: cut away where NX*x+NY*y+NZ*z-W > 0 in the fitted model's\n"
+    "                frame (metres; repeatable, up to 7)\n"
+    "  --alpha       the opacity of every tissue, 0 to 1\n";
 
 namespace {
+bool ParseFloats(const std::string& text, float* out, size_t count) {
+  size_t start = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t end = i + 1 < count ? text.find(',', start) : text.size();
+    if (end == std::string::npos) return false;
+    const std::string_view part(text.data() + start, end - start);
+    const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), out[i]);
+    if (ec != std::errc() || ptr != part.data() + part.size()) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool ParseSize(const std::string& text, int& w, int& h) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
@@ -66,6 +82,24 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       std::optional<std::string> size;
       value(i, size);
       if (size && !ParseSize(*size, o.width, o.height)) p.error = "bad --size " + *size;
+    } else if (a == "--clip-plane") {
+      std::optional<std::string> text;
+      value(i, text);
+      std::array<float, 4> plane{};
+      if (text && (!ParseFloats(*text, plane.data(), 4) ||
+                   plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2] == 0))
+        p.error = "bad --clip-plane " + *text + " (NX,NY,NZ,W with a normal that is not zero)";
+      else if (text)
+        o.clipPlanes.push_back(plane);
+      if (o.clipPlanes.size() > 7) p.error = "at most 7 clip planes";
+    } else if (a == "--alpha") {
+      std::optional<std::string> text;
+      value(i, text);
+      float alpha = 0;
+      if (text && (!ParseFloats(*text, &alpha, 1) || !(alpha >= 0 && alpha <= 1)))
+        p.error = "bad --alpha " + *text + " (0 to 1)";
+      else if (text)
+        o.alpha = alpha;
     } else if (a == "--password") {
       p.error =
           "a password is never given on the command line (ps shows it): set "

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of orvanta-view.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ struct ViewOptions {
   // Study mode: sign in to the service and list or open studies.
   std::optional<std::string> host, caFile, account, study, dataDir;
   bool list = false;
+  // Cuts and looks: planes (nx, ny, nz, w) removing n·x − w > 0 in the fitted model's
+  // frame, at most seven; one opacity for every tissue.
+  std::vector<std::array<float, 4>> clipPlanes;
+  std::optional<float> alpha;
   bool StudyMode() const { return account.has_value(); }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/view/view_window.h"
+#include "engine/mesh_renderer.h"
 #include "engine/quick/view/view_manipulator.h"
 
 namespace Orvanta::App::View {
@@ -16,9 +17,49 @@ ViewScene::ViewScene(Platform::QtScheduler& s, const ViewOptions& options)
   camera->SetFarClipPlane(100);
 }
 
+namespace {
+// The shader's plane slots, as the tools use them.
+constexpr std::array<std::pair<const char*, const char*>, 7> kPlaneSlots{{
+    {"_CLIPPING_PLANE", "_ClipPlane"},
+    {"_CLIPPING_PLANE_TOP", "_ClipPlaneTop"},
+    {"_CLIPPING_PLANE_BOTTOM", "_ClipPlaneBottom"},
+    {"_CLIPPING_PLANE_LEFT", "_ClipPlaneLeft"},
+    {"_CLIPPING_PLANE_RIGHT", "_ClipPlaneRight"},
+    {"_CLIPPING_PLANE_FRONT", "_ClipPlaneFront"},
+    {"_CLIPPING_PLANE_BACK", "_ClipPlaneBack"},
+}};
+
+void ApplyLooks(const Panel::Component::ModelScene& model, const ViewOptions& options) {
+  for (const auto* list : {&model.TissueControllers(), &model.NeedleControllers()}) {
+    for (Panel::Component::EffectController* c : *list) {
+      Engine::MeshRenderer* renderer = c->meshRenderer();
+      if (!renderer) continue;
+      if (options.alpha) {
+        // Opacity applies to a whole-object colour: tissues without one take the
+        // material's.
+        if (!c->MaterialColor()) c->SetMaterialColor(renderer->GetMaterial()->GetColor("_Color"));
+        c->SetAlpha(*options.alpha);
+      }
+      if (options.clipPlanes.empty()) continue;
+      Engine::PropertyBlock block;
+      renderer->GetPropertyBlock(block);
+      for (size_t i = 0; i < options.clipPlanes.size(); ++i) {
+        const auto& p = options.clipPlanes[i];
+        const Engine::Vec3 n = glm::normalize(Engine::Vec3(p[0], p[1], p[2]));
+        const float w = p[3] / glm::length(Engine::Vec3(p[0], p[1], p[2]));
+        renderer->GetMaterial()->EnableKeyword(kPlaneSlots[i].first);
+        block.SetVector(kPlaneSlots[i].second, Engine::Vec4(n, w));
+      }
+      renderer->SetPropertyBlock(block);
+    }
+  }
+}
+}  // namespace
+
 int ViewScene::Show(const ViewOptions& options) {
   const Engine::Bounds bounds = model.Complete(
       *camera, static_cast<float>(options.width) / static_cast<float>(options.height));
+  ApplyLooks(model, options);
   model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(
       camera, std::max(glm::length(bounds.extents), 1e-4f));
   return ShowScene(scene, scheduler,

@@ -19,6 +19,14 @@ TEST(ViewOptionsTest, StudyLines) {
   EXPECT_EQ(p.options.width, 800);
   EXPECT_EQ(p.options.height, 600);
   EXPECT_EQ(Parse({"--account", "a", "--list"}).error, "");
+
+  const auto cut =
+      Parse({"x.ply", "--clip-plane", "0,0,-2,0.5", "--clip-plane", "1,0,0,0", "--alpha", "0.4"});
+  ASSERT_EQ(cut.error, "");
+  ASSERT_EQ(cut.options.clipPlanes.size(), 2u);
+  EXPECT_EQ(cut.options.clipPlanes[0][2], -2);
+  EXPECT_EQ(cut.options.clipPlanes[0][3], 0.5f);
+  EXPECT_EQ(cut.options.alpha, 0.4f);
 }
 
 TEST(ViewOptionsTest, RefusedLines) {
@@ -32,6 +40,11 @@ TEST(ViewOptionsTest, RefusedLines) {
       {"x.ply", "--size", "0x10"},
       {"x.ply", "--bogus"},
       {"--account"},
+      {"x.ply", "--clip-plane", "0,0,0,1"},
+      {"x.ply", "--clip-plane", "1,0,0"},
+      {"x.ply", "--clip-plane", "1,0,0,1,5"},
+      {"x.ply", "--alpha", "1.5"},
+      {"x.ply", "--alpha", "nan"},
   };
   for (const auto& args : bad) {
     const auto p = Parse(args);

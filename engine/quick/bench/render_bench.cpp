@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   const int latitudes =
       std::max(2, static_cast<int>(std::lround(std::sqrt(options.triangles / 4.0))));
   const int longitudes = 2 * latitudes;
-  auto mesh = Primitives::MakeSphere(0.5f, longitudes, latitudes);
+  // Closed, as imported tissues are, so that a cut shows its solid surface.
+  auto mesh = Primitives::MakeClosedSphere(0.5f, longitudes, latitudes);
   Scene scene;
   scene.SetScreen(static_cast<float>(options.width), static_cast<float>(options.height));
   auto material = std::make_shared<Material>("Orvanta/Tissue");
@@ -175,12 +176,18 @@ int main(int argc, char** argv) {
   meshRenderer->SetPropertyBlock(block);
   scene.Step();
   const double clipped = MeasureFps(*window, scene, *tissue, options.seconds);
+  scene.SetSolidCuts(false);
+  scene.Step();
+  const double hollow = MeasureFps(*window, scene, *tissue, options.seconds);
 
   std::printf("renderer: %s, window %dx%d, %zu triangles (%zu vertices)\n", renderer.c_str(),
               options.width, options.height, mesh->PrimitiveCount(), mesh->VertexCount());
   std::printf("first frame: %.2f s\n", firstFrameSeconds);
-  std::printf("frames per second: plain %.2f, two clip planes %.2f, ratio clipped/plain %.3f\n",
-              plain, clipped, plain > 0 ? clipped / plain : 0.0);
+  std::printf(
+      "frames per second: plain %.2f, two clip planes %.2f (solid cuts), %.2f (hollow)\n"
+      "ratios: clipped/plain %.3f, solid/hollow %.3f\n",
+      plain, clipped, hollow, plain > 0 ? clipped / plain : 0.0,
+      hollow > 0 ? clipped / hollow : 0.0);
   view->SetScene(nullptr);
-  return plain > 0 && clipped > 0 ? 0 : 1;
+  return plain > 0 && clipped > 0 && hollow > 0 ? 0 : 1;
 }

@@ -11,42 +11,6 @@
 namespace Orvanta::Engine::Quick::Testing {
 namespace {
 
-// A UV sphere whose seam and poles share their vertices, so that it is closed by index as
-// imported tissues are.
-std::shared_ptr<Mesh> ClosedSphere(float radius, int longitudes, int latitudes) {
-  std::vector<Vec3> p, n;
-  auto add = [&](float theta, float phi) {
-    const Vec3 dir(std::sin(theta) * std::cos(phi), std::cos(theta),
-                   std::sin(theta) * std::sin(phi));
-    p.push_back(dir * radius);
-    n.push_back(dir);
-  };
-  add(0, 0);  // north pole: 0
-  for (int lat = 1; lat < latitudes; ++lat)
-    for (int lon = 0; lon < longitudes; ++lon)
-      add(kPi * lat / latitudes, 2 * kPi * lon / longitudes);
-  add(kPi, 0);  // south pole: last
-  const uint32_t south = static_cast<uint32_t>(p.size() - 1);
-  auto at = [&](int lat, int lon) {
-    return static_cast<uint32_t>(1 + (lat - 1) * longitudes + (lon % longitudes));
-  };
-  std::vector<uint32_t> idx;
-  for (int lon = 0; lon < longitudes; ++lon) {
-    idx.insert(idx.end(), {0u, at(1, lon + 1), at(1, lon)});
-    for (int lat = 1; lat < latitudes - 1; ++lat) {
-      const uint32_t a = at(lat, lon), b = at(lat, lon + 1), c = at(lat + 1, lon),
-                     d = at(lat + 1, lon + 1);
-      idx.insert(idx.end(), {a, b, c, b, d, c});
-    }
-    idx.insert(idx.end(), {at(latitudes - 1, lon), at(latitudes - 1, lon + 1), south});
-  }
-  auto mesh = std::make_shared<Mesh>("ClosedSphere");
-  mesh->SetPositions(std::move(p));
-  mesh->SetNormals(std::move(n));
-  mesh->SetIndices(std::move(idx));
-  return mesh;
-}
-
 constexpr Color kTissue{0.9f, 0.5f, 0.3f, 1};
 constexpr Color kInner{0.2f, 0.9f, 0.2f, 1};
 constexpr float kAmbient = 0.35f, kCapShade = 0.8f;
@@ -58,7 +22,7 @@ class SolidCutTest : public QuickFixture {
     material->EnableKeyword("_NORMAL_ON");
     material->EnableKeyword("_CLIPPING_PLANE");
     Node* node = scene_.CreateNode("Sphere");
-    node->AddComponent<MeshRenderer>(ClosedSphere(radius, 96, 48), material);
+    node->AddComponent<MeshRenderer>(Primitives::MakeClosedSphere(radius, 96, 48), material);
     node->SetPosition(at);
     PropertyBlock block;
     block.SetVector("_ClipPlane", Vec4(0, 0, -1, 0));  // the near half (z < 0) goes
