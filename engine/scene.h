@@ -77,6 +77,10 @@ class Scene {
   // faces the cut exposes, shaded as a face along the plane); off: the hollow shell shows.
   bool SolidCuts() const { return solidCuts_; }
   void SetSolidCuts(bool on) { solidCuts_ = on; }
+  // Translucent tissues draw their far sides first, then their near sides, each sorted
+  // far to near, so that shells nest; off: one pass sorted by centre distance.
+  bool NestedTranslucency() const { return nestedTranslucency_; }
+  void SetNestedTranslucency(bool on) { nestedTranslucency_ = on; }
 
   Signal<> OnAfterFrame;
   // Just before a node is released (its components already got OnDestroy).
@@ -137,6 +141,7 @@ class Scene {
   float dpi_ = 160;
   uint64_t structureStamp_;
   bool solidCuts_ = true;
+  bool nestedTranslucency_ = true;
 };
 
 }  // namespace Orvanta::Engine

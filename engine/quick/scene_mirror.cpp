@@ -64,6 +64,15 @@ float DepthBiasFor(const MaterialState& s) {
                            : 0.0f;
 }
 
+// Qt sorts blended models by camera distance plus depthBias. Nested translucency puts every
+// far side before every near side (within a queue: less than a queue's step), the far
+// sides by their far extent and the near sides by their near extent, so that a shell's far
+// side comes before what it holds and its near side after it.
+constexpr float kFarSidesFirst = 100.0f;
+
+// Values of Material.CullMode.
+constexpr int kCullBack = 1, kCullFront = 2, kCullNone = 3;
+
 }  // namespace
 
 SceneMirror::SceneMirror(QQmlEngine& engine, QObject& viewport)
@@ -261,7 +270,15 @@ void SceneMirror::RefreshGeometries() {
 
 // --- renderers ---------------------------------------------------------------------------
 
+void SceneMirror::DropBackModel(Slot& slot) {
+  if (!slot.backModel) return;
+  Destroy(slot.backModel);  // owns its material
+  slot.backModel = nullptr;
+  slot.backMaterial = nullptr;
+}
+
 void SceneMirror::DropSlot(Slot& slot) {
+  DropBackModel(slot);
   if (slot.outlineModel) {
     Destroy(slot.outlineModel);  // owns its material
     slot.outlineModel = nullptr;
@@ -327,8 +344,10 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
 
   const bool enabled = renderer->Enabled();
   const bool solidCuts = scene_ && scene_->SolidCuts();
-  if (r.solidCuts != solidCuts) {
+  const bool nested = scene_ && scene_->NestedTranslucency();
+  if (r.solidCuts != solidCuts || r.nested != nested) {
     r.solidCuts = solidCuts;
+    r.nested = nested;
     dirty = true;
   }
   // Nothing to do while the renderer (overrides, slots) and its materials keep their stamps.
@@ -359,7 +378,7 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
   for (const auto& material : materials) {
     if (!material) continue;
     const MaterialState state = ResolveMaterial(*material, overrides, topology);
-    SyncSlot(r.materialSlots[i], state, r, enabled);
+    SyncSlot(r.materialSlots[i], state, r, enabled, glm::length(renderer->WorldBounds().extents));
     SyncOutline(r.materialSlots[i], state, r, enabled);
     r.materialSlots[i].state = state;
     r.materialSlots[i].written = r.materialSlots[i].model != nullptr;
@@ -368,7 +387,8 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
   r.enabled = enabled;
 }
 
-void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r, bool enabled) {
+void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r, bool enabled,
+                           float radius) {
   if (slot.model && slot.kind != s.kind) DropSlot(slot);
   const bool fresh = !slot.model;
   if (fresh) {
@@ -389,28 +409,68 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
     }
     Write(slot.model, "geometry", static_cast<QQuick3DGeometry*>(r.geometry));
   }
-  QObject* mat = slot.material;
+  // A translucent tissue draws its far faces with a model of their own, sorted before
+  // every near side.
+  // Only a closed surface holds anything; an open one keeps the single pass.
+  const bool twoPass = s.kind == ShaderKind::Tissue && s.blend.blended() && r.nested &&
+                       r.geometry && r.geometry->IsClosed();
+  bool backFresh = false;
+  if (twoPass && !slot.backModel) {
+    slot.backModel = Create(Kind::Model, r.node);
+    if (slot.backModel) {
+      slot.backMaterial = Create(Kind::Tissue, qobject_cast<QQuick3DObject*>(slot.backModel));
+      if (slot.backMaterial) {
+        slot.backMaterial->setParent(slot.backModel);
+        QQmlListReference list(slot.backModel, "materials");
+        list.append(slot.backMaterial);
+      }
+      Write(slot.backModel, "geometry", static_cast<QQuick3DGeometry*>(r.geometry));
+      backFresh = true;
+    }
+  } else if (!twoPass && slot.backModel) {
+    DropBackModel(slot);
+  }
   const MaterialState& old = slot.state;
-  const bool all = !slot.written;
-  if (all || r.enabled != enabled) Write(slot.model, "visible", enabled);
+  const bool all = !slot.written || backFresh;
+  std::vector<QObject*> mats{slot.material};
+  if (slot.backMaterial) mats.push_back(slot.backMaterial);
+  auto write = [&](const char* name, const auto& value) {
+    for (QObject* m : mats) Write(m, name, value);
+  };
+  if (all || r.enabled != enabled) {
+    Write(slot.model, "visible", enabled);
+    if (slot.backModel) Write(slot.backModel, "visible", enabled);
+  }
+  const bool outward = !r.geometry || r.geometry->FrontFacesOutward();
+  const int cull = !twoPass ? kCullNone : outward ? kCullBack : kCullFront;
+  if (s.kind == ShaderKind::Tissue && (all || slot.cullMode != cull)) {
+    Write(slot.material, "cullMode", cull);
+    if (slot.backMaterial) Write(slot.backMaterial, "cullMode", outward ? kCullFront : kCullBack);
+    slot.cullMode = cull;
+  }
   if (all || old.blend.source != s.blend.source)
-    Write(mat, "sourceBlend", static_cast<int>(s.blend.source));
+    write("sourceBlend", static_cast<int>(s.blend.source));
   if (all || old.blend.destination != s.blend.destination)
-    Write(mat, "destinationBlend", static_cast<int>(s.blend.destination));
-  if (all || old.blend.blended() != s.blend.blended()) Write(mat, "blended", s.blend.blended());
+    write("destinationBlend", static_cast<int>(s.blend.destination));
+  if (all || old.blend.blended() != s.blend.blended()) write("blended", s.blend.blended());
   if (all || old.blend.premultiply != s.blend.premultiply)
-    Write(mat, "premultiply", s.blend.premultiply);
-  if (all || old.alpha != s.alpha) Write(mat, "alpha", static_cast<double>(s.alpha));
-  const float bias = DepthBiasFor(s);
+    write("premultiply", s.blend.premultiply);
+  if (all || old.alpha != s.alpha) write("alpha", static_cast<double>(s.alpha));
+  const float bias = DepthBiasFor(s) - (twoPass ? radius : 0.0f);
   if (all || slot.depthBias != bias) {
     Write(slot.model, "depthBias", static_cast<double>(bias));
     slot.depthBias = bias;
   }
+  const float backBias = DepthBiasFor(s) + kFarSidesFirst + radius;
+  if (slot.backModel && (all || slot.backDepthBias != backBias)) {
+    Write(slot.backModel, "depthBias", static_cast<double>(backBias));
+    slot.backDepthBias = backBias;
+  }
   if (s.kind == ShaderKind::Face) {
-    if (all || old.color != s.color) Write(mat, "fillColor", ToQt(s.color));
-    if (all || old.strokeColor != s.strokeColor) Write(mat, "strokeColor", ToQt(s.strokeColor));
+    if (all || old.color != s.color) write("fillColor", ToQt(s.color));
+    if (all || old.strokeColor != s.strokeColor) write("strokeColor", ToQt(s.strokeColor));
     if (all || old.strokeWidth != s.strokeWidth)
-      Write(mat, "strokeWidth", static_cast<double>(s.strokeWidth));
+      write("strokeWidth", static_cast<double>(s.strokeWidth));
     return;
   }
   // Lines have no normals to push an outline along: highlighted, a line mesh draws in the
@@ -418,25 +478,24 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
   auto lineLit = [](const MaterialState& m) { return m.kind == ShaderKind::Line && m.outline; };
   auto color = [&](const MaterialState& m) { return lineLit(m) ? m.outlineColor : m.color; };
   auto vertexColors = [&](const MaterialState& m) { return !lineLit(m) && m.useVertexColors; };
-  if (all || color(old) != color(s)) Write(mat, "baseColor", ToQt(color(s)));
-  if (all || vertexColors(old) != vertexColors(s)) Write(mat, "useVertexColors", vertexColors(s));
+  if (all || color(old) != color(s)) write("baseColor", ToQt(color(s)));
+  if (all || vertexColors(old) != vertexColors(s)) write("useVertexColors", vertexColors(s));
   if (s.kind == ShaderKind::Line && (all || lineLit(old) != lineLit(s)))
-    Write(mat, "lineWidth", static_cast<double>(lineLit(s) ? kHighlightLinePixels : 1));
-  if (all || old.normalShading != s.normalShading) Write(mat, "normalShading", s.normalShading);
+    write("lineWidth", static_cast<double>(lineLit(s) ? kHighlightLinePixels : 1));
+  if (all || old.normalShading != s.normalShading) write("normalShading", s.normalShading);
   if (s.kind == ShaderKind::Tissue) {
     // Caps need a closed surface: the back faces of an open one are its other side.
     const bool caps = r.solidCuts && r.geometry && r.geometry->IsClosed();
-    const bool outward = !r.geometry || r.geometry->FrontFacesOutward();
-    if (all || slot.capCuts != caps) Write(mat, "capCuts", caps);
-    if (all || slot.frontOutward != outward) Write(mat, "frontOutward", outward);
+    if (all || slot.capCuts != caps) write("capCuts", caps);
+    if (all || slot.frontOutward != outward) write("frontOutward", outward);
     slot.capCuts = caps;
     slot.frontOutward = outward;
   }
   for (int i = 0; i < kClipPlaneCount; ++i) {
     const ClipPlaneState& now = s.clipPlanes[i];
     const ClipPlaneState& was = old.clipPlanes[i];
-    if (all || now.enabled != was.enabled) Write(mat, kPlaneFlag[i], now.enabled);
-    if (all || now.plane != was.plane) Write(mat, kPlaneVector[i], ToQt(MirrorPlane(now.plane)));
+    if (all || now.enabled != was.enabled) write(kPlaneFlag[i], now.enabled);
+    if (all || now.plane != was.plane) write(kPlaneVector[i], ToQt(MirrorPlane(now.plane)));
   }
 }
 

@@ -88,6 +88,11 @@ class SceneMirror {
     bool outlineWritten = false;
     float depthBias = 0;
     bool capCuts = false, frontOutward = true;
+    // Translucent tissues: a second model that draws the far (back) faces first.
+    QObject* backModel = nullptr;
+    QObject* backMaterial = nullptr;
+    float backDepthBias = 0;
+    int cullMode = 0;
   };
 
   struct RendererMirror {
@@ -95,6 +100,7 @@ class SceneMirror {
     QQuick3DObject* node = nullptr;
     bool enabled = true;
     bool solidCuts = true;
+    bool nested = true;
     GeometryKey geometryKey{nullptr, false};
     MeshGeometry* geometry = nullptr;
     uint64_t geometryBuild = 0;
@@ -127,10 +133,13 @@ class SceneMirror {
   void DropSubtree(Node& node);
   void DropMirror(NodeMirror& mirror);
   void SyncRenderer(MeshRenderer* renderer, NodeMirror& mirror);
-  void SyncSlot(Slot& slot, const MaterialState& state, RendererMirror& r, bool enabled);
+  // `radius`: of the renderer's world bounds, for sorting translucent sides.
+  void SyncSlot(Slot& slot, const MaterialState& state, RendererMirror& r, bool enabled,
+                float radius);
   void SyncOutline(Slot& slot, const MaterialState& state, RendererMirror& r, bool enabled);
   void DropRenderer(NodeMirror& mirror);
   void DropSlot(Slot& slot);
+  void DropBackModel(Slot& slot);
   void SyncLabel(TextMesh* text, NodeMirror& mirror);
   void KickLabel(LabelMirror& label);
   void SyncCamera();

@@ -180,14 +180,38 @@ int main(int argc, char** argv) {
   scene.Step();
   const double hollow = MeasureFps(*window, scene, *tissue, options.seconds);
 
+  // Three nested translucent tissues (the big one and two inside it), sorted by sides and
+  // in one pass.
+  material->DisableKeyword("_CLIPPING_PLANE_LEFT");
+  material->DisableKeyword("_CLIPPING_PLANE_TOP");
+  meshRenderer->SetPropertyBlock(PropertyBlock());
+  material->SetFloat("_Alpha", 0.4f);
+  material->SetFloat("_SrcBlend", 5);
+  material->SetFloat("_DstBlend", 10);
+  material->SetRenderQueue(RenderQueue::AlphaTest);
+  for (float radius : {0.35f, 0.2f}) {
+    auto inner = std::make_shared<Material>(*material);
+    inner->SetColor("_Color", Color(0.3f, 0.5f, 0.9f, 1));
+    Node* node = tissue->CreateChild("Inner");
+    node->AddComponent<MeshRenderer>(
+        Primitives::MakeClosedSphere(radius, longitudes / 2, latitudes / 2), inner);
+  }
+  scene.Step();
+  const double sorted = MeasureFps(*window, scene, *tissue, options.seconds);
+  scene.SetNestedTranslucency(false);
+  scene.Step();
+  const double unsorted = MeasureFps(*window, scene, *tissue, options.seconds);
+
   std::printf("renderer: %s, window %dx%d, %zu triangles (%zu vertices)\n", renderer.c_str(),
               options.width, options.height, mesh->PrimitiveCount(), mesh->VertexCount());
   std::printf("first frame: %.2f s\n", firstFrameSeconds);
   std::printf(
       "frames per second: plain %.2f, two clip planes %.2f (solid cuts), %.2f (hollow)\n"
-      "ratios: clipped/plain %.3f, solid/hollow %.3f\n",
+      "ratios: clipped/plain %.3f, solid/hollow %.3f\n"
+      "three nested translucent tissues: %.2f sorted by sides, %.2f in one pass, ratio %.3f\n",
       plain, clipped, hollow, plain > 0 ? clipped / plain : 0.0,
-      hollow > 0 ? clipped / hollow : 0.0);
+      hollow > 0 ? clipped / hollow : 0.0, sorted, unsorted,
+      unsorted > 0 ? sorted / unsorted : 0.0);
   view->SetScene(nullptr);
-  return plain > 0 && clipped > 0 && hollow > 0 ? 0 : 1;
+  return plain > 0 && clipped > 0 && hollow > 0 && sorted > 0 && unsorted > 0 ? 0 : 1;
 }
