@@ -85,11 +85,11 @@ Reply Login(ServerContext& ctx, ApiRequest& api) {
     throw ApiError(Code::TooManyRequests, std::string(kTooManyLogins));
   if (!user) {
     ctx.hasher.Dummy(digest);
-    ctx.loginGuard.Failed(guardKey);
+    ctx.loginGuard.Count(guardKey);
     throw ApiError(Code::BadRequest, std::string(kBadCredentials));
   }
   if (!ctx.hasher.Verify(user->passwordHash, digest)) {
-    ctx.loginGuard.Failed(guardKey);
+    ctx.loginGuard.Count(guardKey);
     throw ApiError(Code::BadRequest, std::string(kBadCredentials));
   }
   const std::string userId = *user->info.id;
