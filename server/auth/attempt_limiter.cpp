@@ -1,5 +1,7 @@
 #include "server/auth/attempt_limiter.h"
 
+#include <arpa/inet.h>
+
 namespace Orvanta::Server {
 
 AttemptLimiter::AttemptLimiter(const Clock& clock, int limit, std::chrono::seconds window)
@@ -31,6 +33,19 @@ void AttemptLimiter::Count(const std::string& key) {
   attempts.push_back(now);
   // Past the limit nothing more needs remembering than the limit itself.
   while (static_cast<int>(attempts.size()) > limit_) attempts.pop_front();
+}
+
+std::string AddressKey(const std::string& address) {
+  unsigned char bytes[16];
+  if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), bytes) != 1)
+    return "ip:" + address;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "ip6:";
+  for (int i = 0; i < 8; ++i) {
+    out.push_back(kHex[bytes[i] >> 4]);
+    out.push_back(kHex[bytes[i] & 15]);
+  }
+  return out + "/64";
 }
 
 }  // namespace Orvanta::Server

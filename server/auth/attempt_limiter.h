@@ -29,4 +29,8 @@ class AttemptLimiter {
   std::map<std::string, std::deque<TimePoint>> attempts_;
 };
 
+// The key of a client address for the per-address limits: IPv4 addresses as they are,
+// IPv6 addresses by their /64 network (one host usually holds a whole /64).
+std::string AddressKey(const std::string& address);
+
 }  // namespace Orvanta::Server
