@@ -60,8 +60,6 @@ StudyServer::StudyServer(ServerSettings settings) {
   context_ = std::make_unique<ServerContext>(std::move(settings));
   DemoSeeder::SeedReferenceData(*context_);
   AddRoutes(routes_, *context_);
-  for (const Route& route : routes_.Routes())
-    patterns_.emplace_back(RouteTable::Pattern(route.path), std::regex::ECMAScript);
 }
 
 StudyServer::~StudyServer() {
@@ -78,10 +76,10 @@ HttpResponse StudyServer::Answer(HttpRequest& req) {
   const std::vector<Route>& routes = routes_.Routes();
   for (size_t i = 0; i < routes.size() && r == nullptr; ++i) {
     if (MethodName(routes[i].method) != req.method) continue;
-    std::smatch match;
-    if (!std::regex_match(req.path, match, patterns_[i])) continue;
+    auto match = RouteTable::Match(routes[i].path, req.path);
+    if (!match) continue;
     r = &routes[i];
-    if (match.size() > 1) captured = match[1].str();
+    captured = std::move(*match);
   }
   if (r == nullptr) return Failure(Code::NotFound);
 

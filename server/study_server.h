@@ -3,7 +3,6 @@
 // files, its TLS identity, and the HTTPS listener with every route of the API.
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,6 @@ class StudyServer {
 
   std::unique_ptr<ServerContext> context_;
   RouteTable routes_;
-  std::vector<std::regex> patterns_;  // one per route, in the table's order
   TlsFiles tls_;
   std::unique_ptr<HttpListener> http_;
   int port_ = 0;

@@ -28,7 +28,7 @@ struct HttpLimits {
   size_t keepAliveMaxCount = 1000;
   size_t connectionsPerAddress = 128;
   size_t maxConnections = 4096;
-  size_t ioThreads = 2;
+  size_t ioThreads = 4;
   size_t handlerThreads = 16;
 };
 
