@@ -33,8 +33,9 @@ struct ServerSettings {
   int maxShareMisses = 20;
 
   size_t maxBodyBytes = size_t{1} << 20;
-  size_t threads = 16;   // handler threads: requests being answered (idle connections hold none)
-  size_t ioThreads = 2;  // threads that wait on every connection
+  // Threads that serve every connection: each runs one request at a time; a connection
+  // that waits (idle, slow, kept alive) holds none.
+  size_t threads = 16;
   size_t keepAliveMaxCount = 1000;
   std::chrono::milliseconds handshakeTimeout{10000};
   std::chrono::milliseconds headTimeout{10000};  // the whole request head

@@ -142,8 +142,7 @@ void StudyServer::Start() {
   limits.keepAliveMaxCount = s.keepAliveMaxCount;
   limits.connectionsPerAddress = s.connectionsPerAddress;
   limits.maxConnections = ConnectionCeiling(s.maxConnections);
-  limits.ioThreads = s.ioThreads;
-  limits.handlerThreads = s.threads;
+  limits.threads = s.threads;
   http_ = std::make_unique<HttpListener>(
       limits, identity, [this](HttpRequest& req) { return Answer(req); }, Failure);
   port_ = http_->Bind(s.host, s.port);

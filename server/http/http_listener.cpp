@@ -11,7 +11,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -74,8 +73,7 @@ struct HttpListener::Impl {
         failure(std::move(f)),
         limiter(l.connectionsPerAddress, l.maxConnections),
         sslContext(asio::ssl::context::tls_server),
-        acceptor(ioc),
-        workers(l.handlerThreads) {}
+        acceptor(ioc) {}
 
   void Accept();
   void OnAccept(error_code ec, tcp::socket socket);
@@ -90,9 +88,7 @@ struct HttpListener::Impl {
   asio::io_context ioc;
   tcp::acceptor acceptor;
   std::optional<asio::steady_timer> retry;
-  // Declared last: its queued work holds sessions whose sockets belong to `ioc`.
-  asio::thread_pool workers;
-  std::vector<std::thread> ioThreads;
+  std::vector<std::thread> threads;
   bool started = false;
   bool stopped = false;
 };
@@ -214,20 +210,17 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     range_ = request->Header("Range");
     parser_.reset();
 
-    // The handler may take a while (password hashing, the database); the connection
-    // waits without a deadline and without holding an I/O thread.
+    // The handler may take a while (password hashing, the database): it holds this
+    // thread, while the other threads go on serving every other connection.
     Lowest().expires_never();
-    asio::post(owner_.workers, [self = this->shared_from_this(), request] {
-      HttpResponse response;
-      try {
-        response = self->owner_.handle(*request);
-      } catch (...) {
-        response = self->owner_.failure(500);
-        response.status = 500;
-      }
-      asio::post(self->stream_.get_executor(),
-                 [self, r = std::move(response)]() mutable { self->Answer(std::move(r)); });
-    });
+    HttpResponse response;
+    try {
+      response = owner_.handle(*request);
+    } catch (...) {
+      response = owner_.failure(500);
+      response.status = 500;
+    }
+    Answer(std::move(response));
   }
 
   void Refuse(int status) {
@@ -461,8 +454,8 @@ void HttpListener::Start() {
   if (impl.started) throw std::logic_error("listener already started");
   impl.started = true;
   impl.Accept();
-  for (size_t i = 0; i < std::max<size_t>(1, impl.limits.ioThreads); ++i)
-    impl.ioThreads.emplace_back([&impl] { impl.ioc.run(); });
+  for (size_t i = 0; i < std::max<size_t>(1, impl.limits.threads); ++i)
+    impl.threads.emplace_back([&impl] { impl.ioc.run(); });
 }
 
 void HttpListener::Stop() {
@@ -473,11 +466,9 @@ void HttpListener::Stop() {
     error_code ignored;
     impl.acceptor.close(ignored);
   });
-  impl.workers.stop();
-  impl.workers.join();
   impl.ioc.stop();
-  for (std::thread& t : impl.ioThreads) t.join();
-  impl.ioThreads.clear();
+  for (std::thread& t : impl.threads) t.join();
+  impl.threads.clear();
 }
 
 size_t HttpListener::OpenConnections() const {

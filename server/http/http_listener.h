@@ -1,9 +1,9 @@
 #pragma once
-// The service's HTTP/1.1 transport: event-driven (a few I/O threads wait on every
-// connection, so a connection that sends nothing holds no thread), with a deadline for
-// the TLS handshake, for the whole request head and for the body, bodies of every
-// transfer coding bounded while they are read, and connections capped per client
-// address. Complete requests run on a separate pool of handler threads.
+// The service's HTTP/1.1 transport: event-driven (a pool of threads waits on every
+// connection at once and runs a request's handler once the request is complete, so a
+// connection that sends nothing or trickles holds no thread), with a deadline for the
+// TLS handshake, for the whole request head and for the body, bodies of every transfer
+// coding bounded while they are read, and connections capped per client address.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -28,8 +28,7 @@ struct HttpLimits {
   size_t keepAliveMaxCount = 1000;
   size_t connectionsPerAddress = 128;
   size_t maxConnections = 4096;
-  size_t ioThreads = 4;
-  size_t handlerThreads = 16;
+  size_t threads = 16;
 };
 
 struct TlsIdentity {
