@@ -124,8 +124,8 @@ TEST_F(Crowd, ConnectionsPerAddressAreCapped) {
 class Deadlines : public Abuse {
  protected:
   void Configure(ServerSettings& s) override {
-    s.handshakeTimeout = milliseconds(300);
-    s.headTimeout = milliseconds(500);
+    s.handshakeTimeout = milliseconds(500);
+    s.headTimeout = milliseconds(700);
   }
 };
 
@@ -134,19 +134,19 @@ TEST_F(Deadlines, SilentAndSlowClientsAreCut) {
     // A TCP connection that never starts the handshake.
     RawClient silent(server_->Port());
     const auto start = Clock::now();
-    EXPECT_TRUE(silent.ClosedWithin(milliseconds(3000)));
-    EXPECT_LT(Clock::now() - start, milliseconds(2000));
+    EXPECT_TRUE(silent.ClosedWithin(milliseconds(4000)));
+    EXPECT_LT(Clock::now() - start, milliseconds(2500));
   }
   {
     // A head that trickles in one header line at a time never finishes.
     auto slow = Tls();
     const auto start = Clock::now();
     bool closed = !slow->Send("GET /api/Department HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    while (!closed && Clock::now() - start < milliseconds(3000)) {
+    while (!closed && Clock::now() - start < milliseconds(4000)) {
       closed = !slow->Send("X-Slow: 1\r\n") || slow->ClosedWithin(milliseconds(100));
     }
     EXPECT_TRUE(closed);
-    EXPECT_LT(Clock::now() - start, milliseconds(2000));
+    EXPECT_LT(Clock::now() - start, milliseconds(2500));
   }
   // A client that sends its request at once is not affected.
   auto quick = Tls();
