@@ -1,5 +1,6 @@
 // Token lifecycle, and abuse of verification texts and sign-in on a fake clock.
 #include "core/log/log.h"
+#include "server/auth/attempt_limiter.h"
 #include "server/auth/sms_service.h"
 #include "server/test/raw_client.h"
 #include "server/test/server_fixture.h"
@@ -356,6 +357,15 @@ TEST_F(Auth, OneAddressCannotTextAnyNumberOfPhones) {
   EXPECT_EQ(Json::Parse(r->body)["code"], 200) << "other clients still get their texts";
   clock_->Advance(std::chrono::hours(1));
   EXPECT_EQ(SendSms("13933330098").Code(), 200);
+}
+
+TEST(AddressKeys, IPv6ClientsCountByTheirNetwork) {
+  // One host usually holds a whole /64: counting single IPv6 addresses would let it
+  // start afresh with every address it picks.
+  EXPECT_EQ(AddressKey("2001:db8:1:2::1"), AddressKey("2001:db8:1:2:ffff:0:0:9"));
+  EXPECT_NE(AddressKey("2001:db8:1:2::1"), AddressKey("2001:db8:1:3::1"));
+  EXPECT_NE(AddressKey("127.0.0.1"), AddressKey("127.0.0.2"));
+  EXPECT_NE(AddressKey("::1"), AddressKey("127.0.0.1"));
 }
 
 }  // namespace
