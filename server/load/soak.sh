@@ -100,6 +100,7 @@ print(f"memory {base[1]} kB after warm-up, {rss_end} kB at the end: {growth:+.1f
 print(f"descriptors under load {min(loaded) if loaded else '?'}-{max(loaded) if loaded else '?'}, "
       f"after the load {samples[-1][2]}; threads {min(s[3] for s in samples)}-{max(s[3] for s in samples)}")
 print(f"errors {errors}")
+print("memory by minute (kB): " + " ".join(str(s[1]) for s in during[::6]))
 ok = growth <= 10 and fd_spread <= 4 and errors == 0
 print("soak " + ("passed" if ok else "FAILED"))
 sys.exit(0 if ok else 1)
