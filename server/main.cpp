@@ -1,4 +1,7 @@
 // orvanta-server --demo --data DIR --listen 127.0.0.1:PORT [--http]
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,16 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void OnSignal(int) {
   stopRequested = 1;
+}
+
+// Every open connection takes a descriptor: allow as many as the hard limit does (the
+// service's own connection cap follows the soft limit).
+void RaiseDescriptorLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur =
+      limit.rlim_max == RLIM_INFINITY ? 65536 : std::min<rlim_t>(limit.rlim_max, 65536);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void Usage() {
@@ -84,6 +97,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  RaiseDescriptorLimit();
   try {
     StudyServer server(settings);
     std::vector<DemoAccount> accounts;

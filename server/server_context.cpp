@@ -28,6 +28,9 @@ ServerContext::ServerContext(ServerSettings s)
                   ? settings.smsSink
                   : std::make_shared<OutboxSmsSink>(settings.dataDir / "sms-outbox.log", *clock)),
       sms(*clock, *smsSink, settings.sms),
-      loginGuard(*clock, settings.maxFailedLogins) {}
+      loginGuard(*clock, settings.maxFailedLogins),
+      loginAddressGuard(*clock, settings.maxFailedLoginsPerAddress),
+      smsAddressGuard(*clock, settings.smsPerAddressPerHour),
+      shareGuard(*clock, settings.maxShareMisses) {}
 
 }  // namespace Orvanta::Server

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "server/auth/login_guard.h"
+#include "server/auth/attempt_limiter.h"
 #include "server/auth/password_hasher.h"
 #include "server/auth/sms_service.h"
 #include "server/auth/token_store.h"
@@ -23,14 +23,27 @@ struct ServerSettings {
   PasswordCost passwordCost = PasswordCost::Interactive();
   std::chrono::seconds tokenLifetime{7 * 24 * 3600};
   int maxFailedLogins = 100;  // per account and hour
+  // Per client address and hour: below the account limit, so that one address cannot
+  // lock someone else's account, nor try one password across many accounts unslowed.
+  int maxFailedLoginsPerAddress = 30;
   SmsPolicy sms;
+  int smsPerAddressPerHour = 20;
+  // Accepting a shared study with an id that names no study, per account and per
+  // address and hour; past it every accept answers 429 until old misses age out.
+  int maxShareMisses = 20;
 
   size_t maxBodyBytes = size_t{1} << 20;
-  size_t threads = 64;  // one per keep-alive connection while it lasts
+  // Threads that serve every connection: each runs one request at a time; a connection
+  // that waits (idle, slow, kept alive) holds none.
+  size_t threads = 16;
   size_t keepAliveMaxCount = 1000;
-  std::chrono::seconds keepAliveTimeout{5};
-  std::chrono::seconds readTimeout{10};
-  std::chrono::seconds writeTimeout{30};
+  std::chrono::milliseconds handshakeTimeout{10000};
+  std::chrono::milliseconds headTimeout{10000};  // the whole request head
+  std::chrono::milliseconds bodyTimeout{30000};  // the whole body
+  std::chrono::milliseconds keepAliveTimeout{5000};
+  std::chrono::milliseconds writeTimeout{30000};
+  size_t connectionsPerAddress = 128;
+  size_t maxConnections = 4096;  // lowered to what the descriptor limit allows
   size_t dbConnections = 8;
 
   std::string policyVersion = "1";
@@ -52,8 +65,11 @@ struct ServerContext {
   TokenStore tokens;
   std::shared_ptr<SmsSink> smsSink;
   SmsService sms;
-  LoginGuard loginGuard;
-  std::string baseUrl;  // "https://127.0.0.1:8443/" once bound
+  AttemptLimiter loginGuard;         // failed sign-ins per account
+  AttemptLimiter loginAddressGuard;  // failed sign-ins per client address
+  AttemptLimiter smsAddressGuard;    // verification texts per client address
+  AttemptLimiter shareGuard;         // share accepts with unknown ids, per account and address
+  std::string baseUrl;               // "https://127.0.0.1:8443/" once bound
 };
 
 }  // namespace Orvanta::Server

@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "server/http/route_table.h"
 #include "server/server_context.h"
 #include "server/tls/certificate_authority.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace Orvanta::Server {
+
+class HttpListener;
+struct HttpRequest;
+struct HttpResponse;
 
 class StudyServer {
  public:
@@ -23,7 +23,7 @@ class StudyServer {
   StudyServer(const StudyServer&) = delete;
   StudyServer& operator=(const StudyServer&) = delete;
 
-  // Binds the listening socket and serves on a background thread. Throws
+  // Binds the listening socket and serves on background threads. Throws
   // std::runtime_error when the address cannot be used.
   void Start();
   void Stop();
@@ -34,17 +34,18 @@ class StudyServer {
   const std::filesystem::path& CaCertificate() const { return tls_.caCertificate; }
   const RouteTable& Routes() const { return routes_; }
   ServerContext& Context() { return *context_; }
+  // Connections open now (accepted and not yet ended).
+  size_t OpenConnections() const;
 
   static bool IsLoopback(const std::string& host);
 
  private:
-  void Install();
+  HttpResponse Answer(HttpRequest& request);
 
   std::unique_ptr<ServerContext> context_;
   RouteTable routes_;
   TlsFiles tls_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<HttpListener> http_;
   int port_ = 0;
 };
 

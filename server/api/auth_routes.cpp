@@ -6,6 +6,7 @@
 #include "net/records/user_login_info.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
+#include "server/auth/attempt_limiter.h"
 #include "server/storage/file_util.h"
 #include "server/storage/study_store.h"
 #include "server/storage/user_store.h"
@@ -81,17 +82,22 @@ Reply Login(ServerContext& ctx, ApiRequest& api) {
     return phone ? UserStore::ByPhone(db, account) : UserStore::ById(db, account);
   });
   const std::string guardKey = user ? "u:" + *user->info.id : "a:" + Text::ToLowerAscii(account);
-  if (ctx.loginGuard.Blocked(guardKey))
+  // Failures count against the account and against the client's address; the address
+  // limit is the lower one, so that one client can neither lock someone else's account
+  // nor try a password across many accounts.
+  const std::string addressKey = AddressKey(api.ClientAddress());
+  if (ctx.loginGuard.Blocked(guardKey) || ctx.loginAddressGuard.Blocked(addressKey))
     throw ApiError(Code::TooManyRequests, std::string(kTooManyLogins));
+  const auto failed = [&] {
+    ctx.loginGuard.Count(guardKey);
+    ctx.loginAddressGuard.Count(addressKey);
+    throw ApiError(Code::BadRequest, std::string(kBadCredentials));
+  };
   if (!user) {
     ctx.hasher.Dummy(digest);
-    ctx.loginGuard.Failed(guardKey);
-    throw ApiError(Code::BadRequest, std::string(kBadCredentials));
+    failed();
   }
-  if (!ctx.hasher.Verify(user->passwordHash, digest)) {
-    ctx.loginGuard.Failed(guardKey);
-    throw ApiError(Code::BadRequest, std::string(kBadCredentials));
-  }
+  if (!ctx.hasher.Verify(user->passwordHash, digest)) failed();
   const std::string userId = *user->info.id;
   const std::string token = ctx.database.Write(
       [&](SQLite::Database& db) { return StartSession(ctx, db, userId, client); });
@@ -162,10 +168,7 @@ Reply Logoff(ServerContext& ctx, ApiRequest& api) {
     UserStore::Delete(db, userId);
     return out;
   });
-  std::error_code ec;
-  for (const std::string& blob : orphans.blobs) std::filesystem::remove(ctx.filesDir / blob, ec);
-  for (const std::string& cover : orphans.covers)
-    std::filesystem::remove(ctx.coversDir / cover, ec);
+  StudyStore::RemoveOrphans(orphans, ctx.filesDir, ctx.coversDir);
   return Ok();
 }
 
@@ -188,7 +191,13 @@ Reply Clients(ServerContext& ctx, ApiRequest& api) {
 
 Reply SendSms(ServerContext& ctx, ApiRequest& api) {
   const std::string phone = RequirePhone(api.PathValue());
-  switch (ctx.sms.Send(phone)) {
+  // Beside the limits per phone: one client may not text any number of new phones.
+  const std::string addressKey = AddressKey(api.ClientAddress());
+  if (ctx.smsAddressGuard.Blocked(addressKey))
+    throw ApiError(Code::TooManyRequests, std::string(kSmsHourly));
+  const SmsService::SendResult sent = ctx.sms.Send(phone);
+  if (sent == SmsService::SendResult::Sent) ctx.smsAddressGuard.Count(addressKey);
+  switch (sent) {
     case SmsService::SendResult::TooSoon:
       throw ApiError(Code::TooManyRequests, std::string(kSmsTooSoon));
     case SmsService::SendResult::HourlyLimit:

@@ -8,6 +8,7 @@
 #include "core/text/text.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
+#include "server/auth/attempt_limiter.h"
 #include "server/auth/random.h"
 #include "server/storage/file_util.h"
 #include "server/storage/study_store.h"
@@ -172,14 +173,6 @@ std::vector<std::string> StringList(const ApiRequest& api, std::string_view name
   return out;
 }
 
-void RemoveOrphans(ServerContext& ctx, const StudyStore::Orphans& orphans) {
-  std::error_code ec;
-  for (const std::string& blob : orphans.blobs)
-    if (IsPlainName(blob)) std::filesystem::remove(ctx.filesDir / blob, ec);
-  for (const std::string& cover : orphans.covers)
-    if (IsPlainName(cover)) std::filesystem::remove(ctx.coversDir / cover, ec);
-}
-
 // Deletes the named studies and every study of the named patients, all or nothing: a
 // name that is not one of the user's own studies or patients answers as not found.
 Reply BatchDelete(ServerContext& ctx, ApiRequest& api) {
@@ -201,8 +194,23 @@ Reply BatchDelete(ServerContext& ctx, ApiRequest& api) {
     }
     return StudyStore::Delete(db, std::vector<std::string>(doomed.begin(), doomed.end()));
   });
-  RemoveOrphans(ctx, orphans);
+  StudyStore::RemoveOrphans(orphans, ctx.filesDir, ctx.coversDir);
   return Ok();
+}
+
+// Share ids are bare study ids, so that guessing must cost: an id that names no study
+// counts against the account and the client's address, and past the limit every accept
+// answers 429 until old misses age out.
+void RequireShareBudget(ServerContext& ctx, const ApiRequest& api) {
+  if (ctx.shareGuard.Blocked("u:" + api.Actor()) ||
+      ctx.shareGuard.Blocked(AddressKey(api.ClientAddress())))
+    throw ApiError(Code::TooManyRequests);
+}
+
+[[noreturn]] void ShareMiss(ServerContext& ctx, const ApiRequest& api) {
+  ctx.shareGuard.Count("u:" + api.Actor());
+  ctx.shareGuard.Count(AddressKey(api.ClientAddress()));
+  ThrowNotFound();
 }
 
 // Accepting shared studies gives the user a copy of each (same model files, own
@@ -212,6 +220,7 @@ Reply BatchDelete(ServerContext& ctx, ApiRequest& api) {
 // cannot copy another user's studies.
 Reply Share(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("userId"));
+  RequireShareBudget(ctx, api);
   const std::optional<std::string> sharer = api.StringMember("sharerId");
   if (!sharer || sharer->empty()) ThrowBadRequest();
   const Json::Value* ids = api.Member("PatientCaseIds");
@@ -220,7 +229,7 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
   for (const Json::Value& id : *ids) {
     if (!id.is_number_integer()) ThrowBadRequest();
     const auto value = id.get<int64_t>();
-    if (value < 1 || value > INT32_MAX) ThrowNotFound();
+    if (value < 1 || value > INT32_MAX) ShareMiss(ctx, api);
     wanted.push_back(static_cast<int32_t>(value));
   }
   const std::string& actor = api.Actor();
@@ -229,9 +238,10 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
     std::set<int32_t> done;
     for (const int32_t id : wanted) {
       const auto source = StudyStore::ById(db, id);
-      if (!source) ThrowNotFound();
+      if (!source) ShareMiss(ctx, api);
       if (source->isDefault || source->ownerId == actor || !done.insert(id).second) continue;
-      if (source->ownerId != *sharer) ThrowNotFound();
+      // A study the named sharer does not own counts as a guess like an unknown id.
+      if (source->ownerId != *sharer) ShareMiss(ctx, api);
       if (source->sourceStudyId) {
         const auto original = StudyStore::ById(db, *source->sourceStudyId);
         if (original && original->ownerId == actor) continue;

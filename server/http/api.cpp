@@ -11,12 +11,14 @@ std::string_view DefaultMessage(int code) {
     case Code::Ok:
       return "操作成功";
     case Code::BadRequest:
+    case 416:  // a range past the end of a file
       return "请求参数错误";
     case Code::Unauthorized:
       return "登录已失效，请重新登录";
     case Code::NotFound:
       return "数据不存在";
     case Code::PayloadTooLarge:
+    case 431:  // a request head beyond its limit
       return "请求内容过大";
     case Code::TooManyRequests:
       return "请求过于频繁，请稍后再试";
@@ -50,7 +52,7 @@ Reply Ok(const Json::Value& data) {
   return Envelope(Code::Ok, DefaultMessage(Code::Ok), data);
 }
 
-ApiRequest::ApiRequest(const httplib::Request& http, std::string pathValue)
+ApiRequest::ApiRequest(const HttpRequest& http, std::string pathValue)
     : http_(http), pathValue_(std::move(pathValue)) {}
 
 void ApiRequest::SetActor(std::string userId, std::string token) {

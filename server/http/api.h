@@ -2,8 +2,6 @@
 // What a route handler sees and gives back: the request with its acting user (taken
 // from the bearer token only), checked accessors for query and body members, and the
 // reply (an envelope {code, message, data}, or a raw file).
-#include <httplib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <string_view>
 
 #include "core/record/json.h"
+#include "server/http/http_message.h"
 
 namespace Orvanta::Server {
 
@@ -59,9 +58,11 @@ Json::Value ToData(const T& value) {
 
 class ApiRequest {
  public:
-  ApiRequest(const httplib::Request& http, std::string pathValue);
+  ApiRequest(const HttpRequest& http, std::string pathValue);
 
-  const httplib::Request& Http() const { return http_; }
+  const HttpRequest& Http() const { return http_; }
+  // The peer's IP address, the key of the per-address limits.
+  const std::string& ClientAddress() const { return http_.clientAddress; }
   // The decoded path part that the route's "{...}" captured.
   const std::string& PathValue() const { return pathValue_; }
 
@@ -92,7 +93,7 @@ class ApiRequest {
   void RequireSelf(const std::optional<std::string>& named) const;
 
  private:
-  const httplib::Request& http_;
+  const HttpRequest& http_;
   std::string pathValue_;
   std::string actor_;
   std::string token_;

@@ -2,6 +2,7 @@
 // Every address the service answers, in one table that the router installs and that
 // tests enumerate (so that a route nobody checks cannot slip in).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ class RouteTable {
   void Add(Route route);
   const std::vector<Route>& Routes() const { return routes_; }
 
-  // The route's path as a regular expression for the HTTP library.
-  static std::string Pattern(const std::string& path);
+  // Whether a request path matches the route's path; the value of its "{...}" part
+  // ("" without one) when it does.
+  static std::optional<std::string> Match(std::string_view routePath, std::string_view path);
 
  private:
   std::vector<Route> routes_;

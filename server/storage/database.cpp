@@ -1,6 +1,9 @@
 #include "server/storage/database.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <mutex>
 
 namespace Orvanta::Server {
 namespace {
@@ -125,6 +128,10 @@ std::unique_ptr<SQLite::Database> Open(const std::filesystem::path& file) {
 }  // namespace
 
 Database::Database(const std::filesystem::path& file, size_t connections) {
+  // SQLite's memory statistics take one process-wide lock on every allocation, which
+  // concurrent readers then queue on. Only possible before SQLite starts.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   if (connections == 0) connections = 1;
   all_.push_back(Open(file));
   ::chmod(file.c_str(), 0600);

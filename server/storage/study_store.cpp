@@ -3,6 +3,7 @@
 #include <set>
 
 #include "server/auth/random.h"
+#include "server/storage/file_util.h"
 
 namespace Orvanta::Server::StudyStore {
 namespace {
@@ -336,6 +337,15 @@ Orphans Delete(SQLite::Database& db, const std::vector<std::string>& guids) {
     if (!coverUsed.executeStep()) out.covers.push_back(cover);
   }
   return out;
+}
+
+void RemoveOrphans(const Orphans& orphans, const std::filesystem::path& filesDir,
+                   const std::filesystem::path& coversDir) {
+  std::error_code ec;
+  for (const std::string& blob : orphans.blobs)
+    if (IsPlainName(blob)) std::filesystem::remove(filesDir / blob, ec);
+  for (const std::string& cover : orphans.covers)
+    if (IsPlainName(cover)) std::filesystem::remove(coversDir / cover, ec);
 }
 
 }  // namespace Orvanta::Server::StudyStore

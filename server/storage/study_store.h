@@ -4,6 +4,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,10 @@ struct Orphans {
   std::vector<std::string> covers;
 };
 Orphans Delete(SQLite::Database& db, const std::vector<std::string>& guids);
+// Removes the orphans' files; a stored name that is not one plain file name (a
+// tampered row) is left alone, so that nothing outside the two directories goes.
+void RemoveOrphans(const Orphans& orphans, const std::filesystem::path& filesDir,
+                   const std::filesystem::path& coversDir);
 
 }  // namespace StudyStore
 }  // namespace Orvanta::Server

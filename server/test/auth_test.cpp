@@ -1,6 +1,8 @@
 // Token lifecycle, and abuse of verification texts and sign-in on a fake clock.
 #include "core/log/log.h"
+#include "server/auth/attempt_limiter.h"
 #include "server/auth/sms_service.h"
+#include "server/test/raw_client.h"
 #include "server/test/server_fixture.h"
 
 namespace Orvanta::Server::Testing {
@@ -275,7 +277,13 @@ TEST_F(Auth, CodesWorkOnceAndOnlyForTheirPhone) {
   EXPECT_TRUE(LoginAs("Phone", phone, "other1234").Data().is_null());
 }
 
-TEST_F(Auth, TooManyFailedLoginsLockTheAccountForAnHour) {
+// The account limit alone, as when failures come from many addresses.
+class AccountLock : public Auth {
+ protected:
+  void Configure(ServerSettings& s) override { s.maxFailedLoginsPerAddress = 1000; }
+};
+
+TEST_F(AccountLock, TooManyFailedLoginsLockTheAccountForAnHour) {
   for (int i = 0; i < 100; ++i) {
     // Phone and user id count as the same account.
     const Response r =
@@ -294,10 +302,70 @@ TEST_F(Auth, TooManyFailedLoginsLockTheAccountForAnHour) {
   EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 200);
 }
 
-TEST_F(Auth, UnknownAccountsAreLimitedToo) {
+TEST_F(AccountLock, UnknownAccountsAreLimitedToo) {
   for (int i = 0; i < 100; ++i)
     ASSERT_EQ(LoginAs("Phone", "13911110000", "wrongpass1").Code(), 400);
   EXPECT_EQ(LoginAs("Phone", "13911110000", "wrongpass1").Code(), 429);
+}
+
+// Sign-in from another loopback address, on its own connection.
+Response LoginFrom(const std::string& source, int port, const std::filesystem::path& ca,
+                   const std::string& phone, const std::string& password) {
+  RawClient client(port, source);
+  Response out;
+  if (!client.Handshake(ca)) return out;
+  const std::string body = Json::Dump(
+      Obj({{"Pwd", Md5Hex(password)}, {"LoginMethod", 2}, {"ClientId", "FAR"}, {"Phone", phone}}));
+  client.Send(
+      RawClient::Request("POST", "/api/ARAuth/login", "Content-Type: application/json\r\n", body));
+  const auto r = client.ReadResponse(std::chrono::seconds(5));
+  if (!r) return out;
+  out.status = r->status;
+  out.body = r->body;
+  out.json = Json::Parse(r->body);
+  return out;
+}
+
+TEST_F(Auth, OneAddressCannotLockAccountsNorSprayPasswords) {
+  // One password tried on many accounts from one address: the address is slowed after
+  // 30 failures, whatever account it tries next, even with the right password.
+  for (int i = 0; i < 30; ++i)
+    ASSERT_EQ(LoginAs("Phone", "139222200" + std::to_string(10 + i), "spray1234").Code(), 400) << i;
+  const Response slowed = LoginAs("Phone", alice_.phone, alice_.password);
+  EXPECT_EQ(slowed.Code(), 429);
+  EXPECT_EQ(slowed.Message(), "登录失败次数过多，请一小时后再试");
+  // The accounts themselves are not locked: their owners sign in from elsewhere.
+  const Response far = LoginFrom("127.0.0.2", server_->Port(), server_->CaCertificate(),
+                                 alice_.phone, alice_.password);
+  EXPECT_EQ(far.Code(), 200) << far.body;
+  clock_->Advance(std::chrono::hours(1));
+  EXPECT_EQ(LoginAs("Phone", alice_.phone, alice_.password).Code(), 200);
+}
+
+TEST_F(Auth, OneAddressCannotTextAnyNumberOfPhones) {
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(SendSms("139333300" + std::to_string(10 + i)).Code(), 200) << i;
+  const Response limited = SendSms("13933330099");
+  EXPECT_EQ(limited.Code(), 429);
+  EXPECT_EQ(limited.Message(), "验证码发送次数已达上限，请一小时后再试");
+  EXPECT_EQ(sms_->Sent().size(), 20u);
+  RawClient other(server_->Port(), "127.0.0.2");
+  ASSERT_TRUE(other.Handshake(server_->CaCertificate()));
+  other.Send(RawClient::Request("GET", "/api/SmsMessage/sendSms/13933330099"));
+  const auto r = other.ReadResponse(std::chrono::seconds(5));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::Parse(r->body)["code"], 200) << "other clients still get their texts";
+  clock_->Advance(std::chrono::hours(1));
+  EXPECT_EQ(SendSms("13933330098").Code(), 200);
+}
+
+TEST(AddressKeys, IPv6ClientsCountByTheirNetwork) {
+  // One host usually holds a whole /64: counting single IPv6 addresses would let it
+  // start afresh with every address it picks.
+  EXPECT_EQ(AddressKey("2001:db8:1:2::1"), AddressKey("2001:db8:1:2:ffff:0:0:9"));
+  EXPECT_NE(AddressKey("2001:db8:1:2::1"), AddressKey("2001:db8:1:3::1"));
+  EXPECT_NE(AddressKey("127.0.0.1"), AddressKey("127.0.0.2"));
+  EXPECT_NE(AddressKey("::1"), AddressKey("127.0.0.1"));
 }
 
 }  // namespace

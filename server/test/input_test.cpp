@@ -4,6 +4,7 @@
 #include <set>
 
 #include "server/auth/sms_service.h"
+#include "server/storage/file_util.h"
 #include "server/test/server_fixture.h"
 
 namespace Orvanta::Server::Testing {
@@ -189,6 +190,29 @@ TEST_F(Input, StoredFilesStayInsideTheDataDirectory) {
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(r.body.find("PRIVATE KEY"), std::string::npos);
   }
+}
+
+TEST_F(Input, AccountDeletionRemovesOnlyStoredFileNames) {
+  // A tampered file row must not make account deletion remove a file elsewhere, as
+  // batch deletion already refuses to.
+  ServerContext& ctx = server_->Context();
+  const std::filesystem::path outside = dataDir_ / "outside.txt";
+  WriteFileAtomically(outside, "keep me", 0600);
+  WriteFileAtomically(ctx.coversDir / "cover-keep.png", "keep me too", 0600);
+  ctx.database.Write([&](SQLite::Database& db) {
+    SQLite::Statement files(db, "UPDATE files SET blob = '../outside.txt' WHERE studyGuid = ?");
+    files.bind(1, a1_.guid);
+    files.exec();
+    SQLite::Statement cover(db,
+                            "UPDATE studies SET coverImage = '../covers/cover-keep.png' "
+                            "WHERE guid = ?");
+    cover.bind(1, a2_.guid);
+    cover.exec();
+  });
+  const Response r = Delete("/api/ARAuth/logoff?id=alice01", Json::Value::object(), alice_.token);
+  ASSERT_EQ(r.Code(), 200);
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::exists(ctx.coversDir / "cover-keep.png"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "server/study_server.h"
+#include "server/test/raw_client.h"
 #include "server/tls/certificate_authority.h"
 
 namespace Orvanta::Server {
@@ -138,6 +139,29 @@ TEST_F(Tls, PlainHttpOnlyOnLoopback) {
   const auto r = plain.Get("/api/PrivacyPolicy");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
+  server.Stop();
+}
+
+TEST_F(Tls, OffersOnlyAeadSuites) {
+  ServerSettings settings;
+  settings.dataDir = dir_;
+  settings.port = 0;
+  settings.passwordCost = PasswordCost::Minimum();
+  StudyServer server(settings);
+  server.Start();
+  auto handshake = [&](const char* ciphers, int maxVersion) {
+    Testing::RawClient client(server.Port());
+    return client.Handshake(server.CaCertificate(), ciphers, maxVersion);
+  };
+  for (const char* cbc :
+       {"ECDHE-ECDSA-AES256-SHA384", "ECDHE-ECDSA-AES128-SHA256", "ECDHE-ECDSA-AES256-SHA",
+        "ECDHE-ECDSA-AES128-SHA", "AES128-SHA256", "AES256-SHA", "AES128-SHA"})
+    EXPECT_FALSE(handshake(cbc, TLS1_2_VERSION)) << cbc;
+  for (const char* aead : {"ECDHE-ECDSA-AES128-GCM-SHA256", "ECDHE-ECDSA-AES256-GCM-SHA384",
+                           "ECDHE-ECDSA-CHACHA20-POLY1305"})
+    EXPECT_TRUE(handshake(aead, TLS1_2_VERSION)) << aead;
+  EXPECT_TRUE(handshake(nullptr, 0)) << "TLS 1.3";
+  EXPECT_FALSE(handshake(nullptr, TLS1_1_VERSION));
   server.Stop();
 }
 
