@@ -278,13 +278,15 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             "\r\nCache-Control: " + response.cacheControl +
             "\r\nX-Content-Type-Options: nosniff\r\n" + extra +
             (close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n");
-    body_ = file_ ? std::string() : std::move(response.body);
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};
+    // One buffer: the TLS stream wrote only the head of a head-and-body sequence whose
+    // body was larger than a TLS record, and answered success.
+    if (!file_) head_ += response.body;
     Lowest().expires_after(owner_.limits.writeTimeout);
-    asio::async_write(stream_, buffers, [self = this->shared_from_this()](error_code ec, size_t) {
-      if (ec) return self->Close();
-      self->WriteFile();
-    });
+    asio::async_write(stream_, asio::buffer(head_),
+                      [self = this->shared_from_this()](error_code ec, size_t) {
+                        if (ec) return self->Close();
+                        self->WriteFile();
+                      });
   }
 
   void WriteFile() {
@@ -308,7 +310,6 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     file_.reset();
     chunk_.reset();
     head_.clear();
-    body_.clear();
     ++served_;
     if (draining_) return Drain();
     if (!keepAlive_) return Shutdown();
@@ -360,7 +361,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   size_t drained_ = 0;
   size_t served_ = 0;
   std::string range_;
-  std::string head_, body_;
+  std::string head_;
   std::shared_ptr<FileHandle> file_;
   std::unique_ptr<char[]> chunk_;
   uint64_t offset_ = 0, remaining_ = 0;

@@ -204,6 +204,7 @@ TEST_F(Abuse, GuessingShareIdsIsThrottled) {
   const auto share = [&](const std::string& token, int32_t id) {
     Json::Value body = Json::Value::object();
     body["userId"] = token == alice_.token ? alice_.id : bob_.id;
+    body["sharerId"] = token == alice_.token ? bob_.id : alice_.id;
     body["PatientCaseIds"] = Json::Value::array({id});
     return Post("/api/ARStudy/ShareARStudy", body, token);
   };

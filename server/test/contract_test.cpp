@@ -722,3 +722,23 @@ TEST_F(ContractCoverage, EveryRouteHasARow) {
 
 }  // namespace
 }  // namespace Orvanta::Server::Testing
+
+namespace Orvanta::Server::Testing {
+namespace {
+
+// Answers larger than a TLS record (here a study list of some 50 KB) arrive whole.
+TEST_F(ServerFixture, LargeAnswersArriveWhole) {
+  for (int i = 0; i < 120; ++i)
+    AddStudy(bob_.id, "PL" + std::to_string(i), "list " + std::to_string(i), 2, 1, i);
+  for (int size : {10, 50, 100}) {
+    const Response r =
+        Get("/api/ARStudy/GetARStudyList?UserID=bob01&pageSize=" + std::to_string(size) +
+                "&pageNum=1&isDefault=1",
+            bob_.token);
+    ASSERT_EQ(r.status, 200) << size;
+    EXPECT_EQ(r.Data()["studyList"].size(), static_cast<size_t>(size));
+  }
+}
+
+}  // namespace
+}  // namespace Orvanta::Server::Testing
