@@ -33,9 +33,9 @@ void DragTranslate::OnUpdate(double deltaSeconds) {
   }
   remainingTranslation_ += target.LocalPosition() - p0;
   const float f =
-      damping_ < 0 ? 1.0f
-                   : std::clamp(1.0f - std::exp(-damping_ * static_cast<float>(deltaSeconds)),
-                                0.0f, 1.0f);
+      damping_ < 0
+          ? 1.0f
+          : std::clamp(1.0f - std::exp(-damping_ * static_cast<float>(deltaSeconds)), 0.0f, 1.0f);
   Engine::Vec3 rest = remainingTranslation_ * (1 - f);
   target.SetLocalPosition(p0 + remainingTranslation_ - rest);
   if (fingers.empty() && inertia_ > 0 && damping_ > 0)

@@ -46,12 +46,18 @@ Engine::Color ColorFromHsv(float h, float s, float v) {
   const float f = h - std::floor(h);
   const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (sector) {
-    case 0: return {v, t, p, 1};
-    case 1: return {q, v, p, 1};
-    case 2: return {p, v, t, 1};
-    case 3: return {p, q, v, 1};
-    case 4: return {t, p, v, 1};
-    default: return {v, p, q, 1};
+    case 0:
+      return {v, t, p, 1};
+    case 1:
+      return {q, v, p, 1};
+    case 2:
+      return {p, v, t, 1};
+    case 3:
+      return {p, q, v, 1};
+    case 4:
+      return {t, p, v, 1};
+    default:
+      return {v, p, q, 1};
   }
 }
 
@@ -60,8 +66,8 @@ bool IsRGBAList(const std::optional<std::vector<int32_t>>& list) {
 }
 
 float FocusContentRight(float currentRight, int n, float visibleWidth) {
-  return std::max(currentRight, kFocusItemWidth * static_cast<float>(n) - visibleWidth +
-                                    currentRight);
+  return std::max(currentRight,
+                  kFocusItemWidth * static_cast<float>(n) - visibleWidth + currentRight);
 }
 
 FocusFigures BuildFocusFigures(int index, const DOs::TissueFileDescriptor& d,

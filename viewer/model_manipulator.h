@@ -6,10 +6,10 @@
 // frames in which a tool handle is selected.
 #include <vector>
 
+#include "core/rx/subscription.h"
 #include "engine/math.h"
 #include "engine/node.h"
 #include "engine/touch.h"
-#include "core/rx/subscription.h"
 
 namespace Orvanta::Panel::Component {
 

@@ -20,7 +20,7 @@ enum class RenameResult { NameInUse, Empty, Unchanged, Renamed };
 // What the open edit area shows.
 struct OpenAreaState {
   float slider = 0;
-  bool shown = true;        // hide button: "隐藏" when shown, "显示" when hidden
+  bool shown = true;         // hide button: "隐藏" when shown, "显示" when hidden
   bool hiddenOther = false;  // hide-others text: "显示其他" when set, else "隐藏其他"
   bool plusInteractable = true;
   bool minusInteractable = true;

@@ -3,8 +3,8 @@
 // select-by-finger component (at most one selected object, deselected when its fingers
 // lift or a finger hits nothing) that selects at every finger-down. Enabled switches the
 // scene's touch layer on and off.
-#include "core/rx/subject.h"
 #include <vector>
+#include "core/rx/subject.h"
 
 #include "core/rx/subscription.h"
 #include "engine/node.h"

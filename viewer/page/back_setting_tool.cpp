@@ -17,8 +17,7 @@ void BackSettingTool::choose(int choice) {
     emit choiceChanged();
   }
   const auto kind = static_cast<BackgroundChoice>(choice);
-  const std::string_view text =
-      camera_ ? ApplyBackground(*camera_, kind) : StyleOf(kind).themeText;
+  const std::string_view text = camera_ ? ApplyBackground(*camera_, kind) : StyleOf(kind).themeText;
   const QString color = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   emit themeChanged(color);
   if (theme) theme(color);

@@ -35,8 +35,8 @@ void ModeFocusContent::SetFocusItemWith(const std::vector<DOs::TissueFileDescrip
   }
   // The content reaches past the view by its right offset, so every card scrolls in.
   const double visible = viewport_->width();
-  const double right = Model::FocusContentRight(0, static_cast<int>(scriptList.size()),
-                                                static_cast<float>(visible));
+  const double right =
+      Model::FocusContentRight(0, static_cast<int>(scriptList.size()), static_cast<float>(visible));
   content_->setWidth(visible + right);
   viewport_->setProperty("contentWidth", visible + right);
   emit countChanged();

@@ -12,7 +12,9 @@ namespace Orvanta::Panel::Component {
 
 OrganizationList::OrganizationList(QQuickItem* parent) : QQuickItem(parent) {}
 
-OrganizationList::~OrganizationList() { timers_.Unsubscribe(); }
+OrganizationList::~OrganizationList() {
+  timers_.Unsubscribe();
+}
 
 void OrganizationList::SetViewport(QQuickItem* item) {
   if (viewport_ == item) return;
@@ -32,9 +34,8 @@ OrganizationCell* OrganizationList::Cell(int i) const {
 }
 
 QQuickItem* OrganizationList::CellItem(int i) const {
-  return i >= 0 && i < static_cast<int>(cellList_.size())
-             ? cellList_[static_cast<size_t>(i)].data()
-             : nullptr;
+  return i >= 0 && i < static_cast<int>(cellList_.size()) ? cellList_[static_cast<size_t>(i)].data()
+                                                          : nullptr;
 }
 
 void OrganizationList::CreateCells(const std::vector<EffectController*>& controllers) {
@@ -194,8 +195,8 @@ void OrganizationList::ConfirmName(int i, const QString& text) {
   UI::UiContext* context = UI::UiContext::Of(this);
   if (!context) return;
   QPointer<OrganizationList> self(this);
-  timers_.Add(context->Scheduler().Schedule(
-      std::chrono::milliseconds(kRenameDelayMs), [self, i, text] {
+  timers_.Add(
+      context->Scheduler().Schedule(std::chrono::milliseconds(kRenameDelayMs), [self, i, text] {
         if (!self) return;
         OrganizationCell* cell = self->Cell(i);
         const EffectController* c = self->model_.At(i);

@@ -13,14 +13,11 @@
 
 #include "core/rx/subscription.h"
 #include "viewer/effect_controller.h"
+#include "viewer/page/organization_cell.h"
+#include "viewer/page/organization_info_content.h"
 #include "viewer/tissue_list_model.h"
 
-class QQuickItem;
-
 namespace Orvanta::Panel::Component {
-
-class OrganizationCell;
-class OrganizationInfoContent;
 
 class OrganizationList : public QQuickItem {
   Q_OBJECT

@@ -10,7 +10,9 @@ namespace Orvanta::Panel::Component {
 
 PalletContent::PalletContent(QQuickItem* parent) : QQuickItem(parent) {}
 
-PalletContent::~PalletContent() { subscriptions_.Unsubscribe(); }
+PalletContent::~PalletContent() {
+  subscriptions_.Unsubscribe();
+}
 
 QStringList PalletContent::Colors() const {
   QStringList out;
@@ -50,8 +52,9 @@ void PalletContent::Build() {
                                emit pressedChanged();
                              }
                              const auto text = kPalletColors[static_cast<size_t>(chosen)];
-                             QColor color = Utilities::ColorUtil::GetColorWithHeaxStr(
-                                 QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+                             QColor color =
+                                 Utilities::ColorUtil::GetColorWithHeaxStr(QString::fromLatin1(
+                                     text.data(), static_cast<qsizetype>(text.size())));
                              color.setAlphaF(1);
                              emit colorChosen(color);
                              if (ChooseColor) ChooseColor(color);

@@ -20,10 +20,10 @@ Item {
         anchors.fill: parent
         source: cell.chosen ? "Sprite/tissueBack_select" : "Sprite/tissueBack_normal"
     }
-    MouseArea {
+    TapHandler {
         objectName: "cellArea"
-        anchors.fill: parent
-        onClicked: cell.tap()
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        onTapped: cell.tap()
     }
 
     Rectangle {
@@ -76,9 +76,9 @@ Item {
             height: 30
             source: "Sprite/name_edit"
         }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: cell.pencilTap()
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: cell.pencilTap()
         }
     }
 
@@ -138,9 +138,9 @@ Item {
                 font.pixelSize: 24
                 color: "#FFFFFF"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: cell.confirmName(nameInput.text)
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: cell.confirmName(nameInput.text)
             }
         }
     }
@@ -164,9 +164,9 @@ Item {
                 height: 40
                 source: "Sprite/edit_open"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: cell.editTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: cell.editTap()
             }
         }
         Item {
@@ -181,9 +181,9 @@ Item {
                 height: 44
                 source: cell.shown ? "Sprite/show" : "Sprite/hide"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: cell.eyeTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: cell.eyeTap()
             }
         }
     }

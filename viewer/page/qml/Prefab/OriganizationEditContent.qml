@@ -44,9 +44,9 @@ Item {
                 height: 48
                 source: "Sprite/pallet"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: area.palletTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: area.palletTap()
             }
         }
         Item {
@@ -63,9 +63,9 @@ Item {
                 height: 36
                 source: "Sprite/opacity_minus"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: area.subtractTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: area.subtractTap()
             }
         }
         Slider {
@@ -93,9 +93,9 @@ Item {
                 height: 36
                 source: "Sprite/opacity_plus"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: area.plusTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: area.plusTap()
             }
         }
         Text {
@@ -150,9 +150,9 @@ Item {
                     color: "#C9D3E6"
                 }
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: area.hideSelfTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: area.hideSelfTap()
             }
         }
         Item {
@@ -177,9 +177,9 @@ Item {
                 font.pixelSize: 26
                 color: "#C9D3E6"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: area.hideOtherTap()
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: area.hideOtherTap()
             }
         }
     }

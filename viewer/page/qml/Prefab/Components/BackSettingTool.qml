@@ -58,9 +58,9 @@ BackSettingTool {
                         color: "#C9D3E6"
                     }
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: tool.choose(item.index)
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: tool.choose(item.index)
                 }
             }
         }

@@ -38,9 +38,9 @@ Item {
                     height: pallet.cellSize
                     color: pallet.colors[index]
                     scale: pallet.pressedMask === index + 1 ? 0.9 : 1
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: pallet.tap(parent.index)
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: pallet.tap(parent.index)
                     }
                 }
             }
