@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view/panels_mode.h"
 #include "app/view/study_mode.h"
 #include "app/view/view_options.h"
 #include "app/view/view_window.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
                  Orvanta::App::View::kViewUsage);
     return 2;
   }
+  if (parsed.options.panels) return Orvanta::App::View::RunPanelsMode(parsed.options);
   if (parsed.options.StudyMode()) return Orvanta::App::View::RunStudyMode(parsed.options);
   return ShowFiles(parsed.options);
 }

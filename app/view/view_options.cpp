@@ -7,7 +7,7 @@ namespace Orvanta::App::View {
 const char* const kViewUsage =
     "usage: orvanta-view FILE... [--demo] [--screenshot OUT.png] [--size WxH]\n"
     "       orvanta-view --account PHONE [--host URL] [--ca-file CA] [--data DIR]\n"
-    "                    (--list | --study GUID [--screenshot OUT.png] [--size WxH])\n"
+    "                    (--list | --study GUID [--panels] [--screenshot OUT.png] [--size WxH])\n"
     "  FILE          a .ply or .stl model file (any other extension is read as STL)\n"
     "  --demo        add a torus and a sphere\n"
     "  --screenshot  render one frame into OUT.png and exit\n"
@@ -19,7 +19,9 @@ const char* const kViewUsage =
     "                (or ORVANTA_CA_FILE)\n"
     "  --data        the model cache's data directory (default: the app's)\n"
     "  --list        print the account's studies: GUID, name, type, file count\n"
-    "  --study       open the study with this GUID\n";
+    "  --study       open the study with this GUID\n"
+    "  --panels      with --study: the tissue list, palette, lesion strip and background\n"
+    "                chooser over the model (the screenshot shows the tissue list)\n";
 
 namespace {
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -50,6 +52,8 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       o.demo = true;
     } else if (a == "--list") {
       o.list = true;
+    } else if (a == "--panels") {
+      o.panels = true;
     } else if (a == "--screenshot") {
       value(i, o.screenshot);
     } else if (a == "--host") {
@@ -82,8 +86,10 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       p.error = "files and --demo do not go with --account";
     else if (o.list == o.study.has_value())
       p.error = "give one of --list and --study";
-  } else if (o.list || o.study || o.host || o.caFile || o.dataDir) {
-    p.error = "--list, --study, --host, --ca-file and --data need --account";
+    else if (o.panels && !o.study)
+      p.error = "--panels needs --study";
+  } else if (o.list || o.study || o.host || o.caFile || o.dataDir || o.panels) {
+    p.error = "--list, --study, --panels, --host, --ca-file and --data need --account";
   } else if (o.files.empty() && !o.demo) {
     p.error = "nothing to show";
   }

@@ -14,6 +14,7 @@ struct ViewOptions {
   // Study mode: sign in to the service and list or open studies.
   std::optional<std::string> host, caFile, account, study, dataDir;
   bool list = false;
+  bool panels = false;  // with --study: the model page's panels over it
   bool StudyMode() const { return account.has_value(); }
 };
 

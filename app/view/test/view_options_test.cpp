@@ -19,6 +19,9 @@ TEST(ViewOptionsTest, StudyLines) {
   EXPECT_EQ(p.options.width, 800);
   EXPECT_EQ(p.options.height, 600);
   EXPECT_EQ(Parse({"--account", "a", "--list"}).error, "");
+  const auto panels = Parse({"--account", "a", "--study", "G1", "--panels"});
+  ASSERT_EQ(panels.error, "");
+  EXPECT_TRUE(panels.options.panels);
 }
 
 TEST(ViewOptionsTest, RefusedLines) {
@@ -32,6 +35,8 @@ TEST(ViewOptionsTest, RefusedLines) {
       {"x.ply", "--size", "0x10"},
       {"x.ply", "--bogus"},
       {"--account"},
+      {"--account", "a", "--list", "--panels"},
+      {"x.ply", "--panels"},
   };
   for (const auto& args : bad) {
     const auto p = Parse(args);

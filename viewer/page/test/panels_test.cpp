@@ -268,11 +268,11 @@ TEST_F(PanelsTest, LesionStripCardsAndMarkerColour) {
     EXPECT_EQ(Text(card, "signLabel"), QString("病灶%1").arg(i + 1));
   }
   QQuickItem* first = strip->cardItems[0];
-  EXPECT_EQ(Text(first, "ld"), "长径  12.50 mm");
-  EXPECT_EQ(Text(first, "maxSliceArea"), "最大截面积  1.20 cm²");
-  EXPECT_EQ(Text(first, "cTMin"), "CT最小值  -5 HU");
-  EXPECT_EQ(Text(strip->cardItems[1], "ld"), "长径  --");
-  EXPECT_EQ(Text(strip->cardItems[1], "volume"), "体积  3.00 cm³");
+  EXPECT_EQ(Text(first, "ld"), "12.50 mm");
+  EXPECT_EQ(Text(first, "maxSliceArea"), "1.20 cm²");
+  EXPECT_EQ(Text(first, "cTMin"), "-5 HU");
+  EXPECT_EQ(Text(strip->cardItems[1], "ld"), "--");
+  EXPECT_EQ(Text(strip->cardItems[1], "volume"), "3.00 cm³");
   EXPECT_NEAR(panel->findChild<QQuickItem*>("focusScroll")->property("contentWidth").toDouble(),
               436 * 3, 1e-6);
 

@@ -6,7 +6,7 @@ import Orvanta.Viewer
 Item {
     id: root
     width: 420
-    height: 260
+    height: 280
 
     FocusItem {
         id: item
@@ -42,24 +42,34 @@ Item {
     }
     Grid {
         x: 20
-        y: 80
+        y: 74
         columns: 2
-        columnSpacing: 16
-        rowSpacing: 10
+        columnSpacing: 12
+        rowSpacing: 8
         Repeater {
             model: [["体积", item.volume + " cm³", "volume"], ["最大截面积", item.maxSliceArea, "maxSliceArea"],
                 ["长径", item.ld, "ld"], ["短径", item.pd, "pd"],
                 ["CT最大值", item.cTMax, "cTMax"], ["CT最小值", item.cTMin, "cTMin"],
                 ["CT平均值", item.cTAvage, "cTAvage"]]
-            Text {
+            Column {
+                id: figure
                 required property var modelData
-                objectName: modelData[2]
-                width: 182
-                text: modelData[0] + "  " + modelData[1]
-                elide: Text.ElideRight
-                font.family: "Arial"
-                font.pixelSize: 20
-                color: "#C9D3E6"
+                width: 184
+                Text {
+                    text: figure.modelData[0]
+                    font.family: "Arial"
+                    font.pixelSize: 17
+                    color: "#8A93A3"
+                }
+                Text {
+                    objectName: figure.modelData[2]
+                    width: parent.width
+                    text: figure.modelData[1]
+                    elide: Text.ElideRight
+                    font.family: "Arial"
+                    font.pixelSize: 21
+                    color: "#FFFFFF"
+                }
             }
         }
     }
