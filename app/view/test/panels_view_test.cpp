@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -200,6 +201,35 @@ TEST_F(PanelsViewTest, FingerOnTheListDoesNotTurnTheModel) {
   EXPECT_EQ(group->Rotation(), start);
   Drag(QPoint(60, 150), QPoint(300, 150));  // on the model
   EXPECT_NE(group->Rotation(), start);
+
+  // The mouse on the desktop: a left drag from the list turns nothing, one on the model
+  // turns it; the wheel zooms.
+  const Engine::Quat turned = group->Rotation();
+  QTest::mousePress(W(), Qt::LeftButton, {}, onList);
+  for (int i = 1; i <= 8; ++i) {
+    QTest::mouseMove(W(), QPoint(onList.x(), onList.y() - 40 * i));
+    Frames(30);
+  }
+  QTest::mouseRelease(W(), Qt::LeftButton, {}, QPoint(onList.x(), onList.y() - 320));
+  Frames();
+  EXPECT_EQ(group->Rotation(), turned);
+  QTest::mousePress(W(), Qt::LeftButton, {}, QPoint(60, 200));
+  for (int i = 1; i <= 8; ++i) {
+    QTest::mouseMove(W(), QPoint(60 + 30 * i, 200));
+    Frames(30);
+  }
+  QTest::mouseRelease(W(), Qt::LeftButton, {}, QPoint(300, 200));
+  Frames();
+  EXPECT_NE(group->Rotation(), turned);
+  const float scale = group->LocalScale().x;
+  for (int i = 0; i < 3; ++i) {
+    QWheelEvent wheel(QPointF(195, 200), W()->mapToGlobal(QPointF(195, 200)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(W(), &wheel);
+    Frames(40);
+  }
+  Frames(400);
+  EXPECT_GT(group->LocalScale().x, scale);
 }
 
 TEST_F(PanelsViewTest, LesionStripFollowsTheTissueColour) {

@@ -6,7 +6,7 @@ import Orvanta.Viewer
 Item {
     id: root
     width: 420
-    height: 280
+    height: 300
 
     FocusItem {
         id: item
@@ -45,7 +45,7 @@ Item {
         y: 74
         columns: 2
         columnSpacing: 12
-        rowSpacing: 8
+        rowSpacing: 4
         Repeater {
             model: [["体积", item.volume + " cm³", "volume"], ["最大截面积", item.maxSliceArea, "maxSliceArea"],
                 ["长径", item.ld, "ld"], ["短径", item.pd, "pd"],

@@ -7,7 +7,7 @@ Item {
     id: root
     property alias strip: focusContent
     width: 750
-    height: 300
+    height: 320
 
     Flickable {
         id: scroll
