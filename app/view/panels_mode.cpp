@@ -26,6 +26,7 @@
 #include "net/service_call.h"
 #include "platform/qt/qt_platform.h"
 #include "store/arab.h"
+#include "ui/alerts/toast_util.h"
 #include "ui/nav/ui_context.h"
 #include "ui/qml_types.h"
 #include "viewer/page/back_setting_tool.h"
@@ -296,6 +297,7 @@ PanelsWindow::PanelsWindow(PanelsSession& session, int width, int height) : sess
   backTool_ = qobject_cast<BackSettingTool*>(backPanel_);
   Layout();
   QObject::connect(canvas_, &QQuickItem::heightChanged, canvas_, [this] { Layout(); });
+  QObject::connect(palletPanel_, &QQuickItem::heightChanged, canvas_, [this] { Layout(); });
 
   list_->showPallet = [this](bool show) { ShowPallet(show); };
   pallet_->ChooseColor = [this](const QColor& c) { ChooseColor(c); };
@@ -335,11 +337,16 @@ void PanelsWindow::Layout() {
   focusPanel_->setY(bar_->y() - focusPanel_->height());
   palletPanel_->setY(h - palletPanel_->height());
   backPanel_->setPosition(QPointF(canvas_->width() - backPanel_->width() - 24, 24));
-  catcher_->setSize(QSizeF(canvas_->width(), h));
+  catcher_->setSize(QSizeF(canvas_->width(), palletPanel_->y()));
 }
 
 void PanelsWindow::SelectTab(Tab tab) {
   if (tab == tab_) tab = Tab::None;  // tapping the selected item deselects it
+  if (tab == Tab::Focus && focus_->Count() == 0) {
+    Utilities::ToastUtil::AddToastWith(QStringLiteral("暂无病灶"),
+                                       Utilities::ToastIconType::Warnning, canvas_, 2);
+    return;
+  }
   if (tab_ == Tab::Organization) list_->ResetTissueState();
   tab_ = tab;
   listPanel_->setVisible(tab == Tab::Organization);

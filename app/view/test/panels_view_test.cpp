@@ -190,6 +190,15 @@ TEST_F(PanelsViewTest, ListEditAreaPaletteAndRecolour) {
   const Rgb after = PixelOver(liver, Shot("recoloured"));
   EXPECT_GT(before.r, before.b) << before;
   EXPECT_GT(after.b, after.r + 40) << after;
+
+  // A finger-down outside the palette closes it without a choice.
+  Tap(Child(list->OpenArea(), "pallet"));
+  ASSERT_TRUE(window_->PalletPanel()->isVisible());
+  QTest::touchEvent(W(), device_).press(0, QPoint(195, 100), W());
+  QTest::touchEvent(W(), device_).release(0, QPoint(195, 100), W());
+  Frames(400);
+  EXPECT_FALSE(window_->PalletPanel()->isVisible());
+  EXPECT_EQ(Panel::Component::ToQColor(*liver.MaterialColor()), QColor("#0061FD"));
 }
 
 TEST_F(PanelsViewTest, FingerOnTheListDoesNotTurnTheModel) {
