@@ -147,7 +147,13 @@ Window {
     visible: true
     color: "#101317"
     SceneView { objectName: "sceneView"; anchors.fill: parent }
-    DesignCanvas { objectName: "canvas" }
+    // A phone-shaped column: the whole width in portrait, the right side in landscape.
+    Item {
+        anchors.right: parent.right
+        width: Math.min(parent.width, parent.height * 750 / 1100)
+        height: parent.height
+        DesignCanvas { objectName: "canvas" }
+    }
 }
 )";
 
@@ -325,7 +331,11 @@ PanelsWindow::PanelsWindow(PanelsSession& session, int width, int height) : sess
 }
 
 PanelsWindow::~PanelsWindow() {
-  if (manipulator_ && !manipulator_->IsDestroyed()) manipulator_->RemoveAllInterceptTransforms();
+  // The manipulator goes with the window that added it (its areas are the window's).
+  if (manipulator_ && !manipulator_->IsDestroyed()) {
+    manipulator_->RemoveAllInterceptTransforms();
+    manipulator_->Destroy();
+  }
   if (view_) view_->SetScene(nullptr);
   delete window_.data();
 }

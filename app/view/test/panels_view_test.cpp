@@ -241,6 +241,29 @@ TEST_F(PanelsViewTest, FingerOnTheListDoesNotTurnTheModel) {
   EXPECT_GT(group->LocalScale().x, scale);
 }
 
+// A drag of a third of the short side turns the model by 90°, in portrait and landscape.
+TEST_F(PanelsViewTest, TurnFollowsTheShortSideInPortraitAndLandscape) {
+  auto turn = [](const Engine::Node& node) {
+    return glm::degrees(2 * std::acos(std::min(1.0f, std::fabs(node.Rotation().w))));
+  };
+  Engine::Node* group = session_->Model().ModelGroup();
+  Drag(QPoint(100, 150), QPoint(230, 150));  // 390 x 844: 130 px
+  EXPECT_NEAR(turn(*group), 90, 1.5);
+
+  group->SetRotation(Engine::Quat(1, 0, 0, 0));
+  window_.reset();
+  window_ = std::make_unique<PanelsWindow>(*session_, 844, 390);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W()));
+  Frames(300);
+  ASSERT_EQ(session_->Scene().ScreenSize(), Engine::Vec2(844, 390));
+  // The panels stand in a column on the right; the model stays free on the left.
+  EXPECT_LT(window_->Bar()->mapToScene(QPointF(0, 0)).x(), 844);
+  EXPECT_GT(window_->Bar()->mapToScene(QPointF(0, 0)).x(), 400);
+  Drag(QPoint(100, 100), QPoint(100, 230));  // 130 px of the short side 390
+  EXPECT_NEAR(turn(*group), 90, 1.5);
+  Shot("landscape");
+}
+
 TEST_F(PanelsViewTest, LesionStripFollowsTheTissueColour) {
   Tap(Child(window_->Bar(), "tabFocus"));
   auto* strip = window_->Focus();
