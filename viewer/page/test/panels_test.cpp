@@ -158,6 +158,26 @@ TEST_F(PanelsTest, TissueListRowsTapsAndEditArea) {
   EXPECT_EQ(list->CellItem(2)->y(), 260);
 }
 
+// At its design width the edit area is laid out too, and opening a lower row scrolls it
+// to the top of the view.
+TEST_F(PanelsTest, EditAreaAtItsDesignWidthAndScrolling) {
+  for (int i = 0; i < 10; ++i) Tissue("组织" + std::to_string(i), 1);
+  QQuickItem* panel = Make("Prefab/Components/OrganizationContent");
+  panel->setWidth(714);  // rows 674, edit area 670
+  auto* list = panel->findChild<OrganizationList*>("organizationList");
+  list->CreateCells(model.TissueControllers());
+  QQuickItem* scroll = Child(panel, "organizationScroll");
+  scroll->setProperty("contentY", 500);  // row 5 in view
+  Touch(list->CellItem(5));
+  Touch(Child(list->CellItem(5), "editBtn"));
+  ASSERT_EQ(list->openIndex(), 5);
+  EXPECT_EQ(list->OpenArea()->width(), 670);
+  EXPECT_NEAR(list->OpenArea()->height(), 242, 1e-4);
+  EXPECT_NEAR(list->CellItem(6)->y(), 740 + 242, 1e-4);
+  EXPECT_NEAR(scroll->property("contentHeight").toDouble(), 1220 + 242, 1e-4);
+  EXPECT_NEAR(scroll->property("contentY").toDouble(), 600, 1e-3);
+}
+
 TEST_F(PanelsTest, RenameShowsItsToasts) {
   Tissue("肝脏", 1);
   Tissue("胆囊", 1);
