@@ -264,6 +264,51 @@ TEST_F(PanelsViewTest, TurnFollowsTheShortSideInPortraitAndLandscape) {
   Shot("landscape");
 }
 
+TEST_F(PanelsViewTest, TwoFingersPinchWithinTheBoundsAndPan) {
+  Engine::Node* group = session_->Model().ModelGroup();
+  auto pinch = [&](QPoint centre, int from, int to) {
+    QTest::touchEvent(W(), device_)
+        .press(0, centre - QPoint(from, 0), W())
+        .press(1, centre + QPoint(from, 0), W());
+    Frames(40);
+    for (int i = 1; i <= 6; ++i) {
+      const int d = from + (to - from) * i / 6;
+      QTest::touchEvent(W(), device_)
+          .move(0, centre - QPoint(d, 0), W())
+          .move(1, centre + QPoint(d, 0), W());
+      Frames(30);
+    }
+    QTest::touchEvent(W(), device_)
+        .release(0, centre - QPoint(to, 0), W())
+        .release(1, centre + QPoint(to, 0), W());
+    Frames();
+  };
+  pinch(QPoint(195, 200), 40, 60);  // spread by 1.5
+  EXPECT_NEAR(group->LocalScale().x, 1.5f, 0.02f);
+  group->SetLocalScale(Engine::Vec3(4.9f));
+  pinch(QPoint(195, 200), 40, 44);  // x 1.1 would reach 5.39: refused frame by frame
+  EXPECT_LT(group->LocalScale().x, 5.0f);
+
+  // Both fingers the same way: the model follows them.
+  group->SetLocalScale(Engine::Vec3(1));
+  const Engine::Vec3 before = group->Position();
+  QTest::touchEvent(W(), device_).press(0, QPoint(150, 200), W()).press(1, QPoint(200, 200), W());
+  Frames(40);
+  for (int i = 1; i <= 6; ++i) {
+    QTest::touchEvent(W(), device_)
+        .move(0, QPoint(150 + 10 * i, 200), W())
+        .move(1, QPoint(200 + 10 * i, 200), W());
+    Frames(30);
+  }
+  QTest::touchEvent(W(), device_)
+      .release(0, QPoint(210, 200), W())
+      .release(1, QPoint(260, 200), W());
+  Frames();
+  const Engine::Vec3 s0 = session_->Camera().WorldToScreenPoint(before);
+  const Engine::Vec3 s1 = session_->Camera().WorldToScreenPoint(group->Position());
+  EXPECT_NEAR(s1.x - s0.x, 60, 3);
+}
+
 TEST_F(PanelsViewTest, LesionStripFollowsTheTissueColour) {
   Tap(Child(window_->Bar(), "tabFocus"));
   auto* strip = window_->Focus();
