@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/view/files_mode.h"
+#include "app/view/panels_mode.h"
 #include "app/view/study_mode.h"
 #include "app/view/view_options.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
                  Orvanta::App::View::kViewUsage);
     return 2;
   }
+  if (parsed.options.panels) return Orvanta::App::View::RunPanelsMode(parsed.options);
   if (parsed.options.StudyMode()) return Orvanta::App::View::RunStudyMode(parsed.options);
   return Orvanta::App::View::RunFilesMode(parsed.options);
 }

@@ -7,7 +7,7 @@ namespace Orvanta::App::View {
 const char* const kViewUsage =
     "usage: orvanta-view FILE... [--demo] [--screenshot OUT.png] [--size WxH]\n"
     "       orvanta-view --account PHONE [--host URL] [--ca-file CA] [--data DIR]\n"
-    "                    (--list | --study GUID [--screenshot OUT.png] [--size WxH])\n"
+    "                    (--list | --study GUID [--panels] [--screenshot OUT.png] [--size WxH])\n"
     "  FILE          a .ply or .stl model file (any other extension is read as STL)\n"
     "  --demo        add a torus and a sphere\n"
     "  --screenshot  render one frame into OUT.png and exit\n"
@@ -22,7 +22,9 @@ const char* const kViewUsage =
     "  --study       open the study with this GUID\n"
     "  --clip-plane  NX,NY,NZ,W: cut away where NX*x+NY*y+NZ*z-W > 0 in the fitted model's\n"
     "                frame (metres; repeatable, up to 7)\n"
-    "  --alpha       the opacity of every tissue, 0 to 1\n";
+    "  --alpha       the opacity of every tissue, 0 to 1\n"
+    "  --panels      with --study: the tissue list, palette, lesion strip and background\n"
+    "                chooser over the model (the screenshot shows the tissue list)\n";
 
 namespace {
 bool ParseFloats(const std::string& text, float* out, size_t count) {
@@ -66,6 +68,8 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       o.demo = true;
     } else if (a == "--list") {
       o.list = true;
+    } else if (a == "--panels") {
+      o.panels = true;
     } else if (a == "--screenshot") {
       value(i, o.screenshot);
     } else if (a == "--host") {
@@ -116,8 +120,10 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       p.error = "files and --demo do not go with --account";
     else if (o.list == o.study.has_value())
       p.error = "give one of --list and --study";
-  } else if (o.list || o.study || o.host || o.caFile || o.dataDir) {
-    p.error = "--list, --study, --host, --ca-file and --data need --account";
+    else if (o.panels && !o.study)
+      p.error = "--panels needs --study";
+  } else if (o.list || o.study || o.host || o.caFile || o.dataDir || o.panels) {
+    p.error = "--list, --study, --panels, --host, --ca-file and --data need --account";
   } else if (o.files.empty() && !o.demo) {
     p.error = "nothing to show";
   }

@@ -19,6 +19,7 @@ struct ViewOptions {
   // frame, at most seven; one opacity for every tissue.
   std::vector<std::array<float, 4>> clipPlanes;
   std::optional<float> alpha;
+  bool panels = false;  // with --study: the model page's panels over it
   bool StudyMode() const { return account.has_value(); }
 };
 

@@ -27,6 +27,9 @@ TEST(ViewOptionsTest, StudyLines) {
   EXPECT_EQ(cut.options.clipPlanes[0][2], -2);
   EXPECT_EQ(cut.options.clipPlanes[0][3], 0.5f);
   EXPECT_EQ(cut.options.alpha, 0.4f);
+  const auto panels = Parse({"--account", "a", "--study", "G1", "--panels"});
+  ASSERT_EQ(panels.error, "");
+  EXPECT_TRUE(panels.options.panels);
 }
 
 TEST(ViewOptionsTest, RefusedLines) {
@@ -45,6 +48,8 @@ TEST(ViewOptionsTest, RefusedLines) {
       {"x.ply", "--clip-plane", "1,0,0,1,5"},
       {"x.ply", "--alpha", "1.5"},
       {"x.ply", "--alpha", "nan"},
+      {"--account", "a", "--list", "--panels"},
+      {"x.ply", "--panels"},
   };
   for (const auto& args : bad) {
     const auto p = Parse(args);

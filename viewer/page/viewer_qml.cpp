@@ -1,0 +1,29 @@
+#include "viewer/page/viewer_qml.h"
+
+#include <QQmlEngine>
+
+#include "viewer/page/back_setting_tool.h"
+#include "viewer/page/focus_item.h"
+#include "viewer/page/mode_focus_content.h"
+#include "viewer/page/organization_cell.h"
+#include "viewer/page/organization_info_content.h"
+#include "viewer/page/organization_list.h"
+#include "viewer/page/pallet_content.h"
+
+namespace Orvanta::Panel::Component {
+
+void RegisterViewerQmlTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const char* uri = "Orvanta.Viewer";
+  qmlRegisterType<OrganizationList>(uri, 1, 0, "OrganizationList");
+  qmlRegisterType<OrganizationCell>(uri, 1, 0, "OrganizationCell");
+  qmlRegisterType<OrganizationInfoContent>(uri, 1, 0, "OrganizationInfoContent");
+  qmlRegisterType<PalletContent>(uri, 1, 0, "PalletContent");
+  qmlRegisterType<BackSettingTool>(uri, 1, 0, "BackSettingTool");
+  qmlRegisterType<ModeFocusContent>(uri, 1, 0, "ModeFocusContent");
+  qmlRegisterType<Model::FocusItem>(uri, 1, 0, "FocusItem");
+}
+
+}  // namespace Orvanta::Panel::Component
