@@ -182,8 +182,12 @@ void ClipBox::OnCreate() {
 
 void ClipBox::OnState(LifeCycleState state) {
   switch (state) {
-    case LifeCycleState::Initialize: Initialize(); break;
-    case LifeCycleState::Reset: RegisterRenderers(); break;
+    case LifeCycleState::Initialize:
+      Initialize();
+      break;
+    case LifeCycleState::Reset:
+      RegisterRenderers();
+      break;
     case LifeCycleState::Destroyed:
       if (ClippingBox) ClippingBox->Destroy();  // the faces with it
       ClippingBox = nullptr;
@@ -192,7 +196,8 @@ void ClipBox::OnState(LifeCycleState state) {
       template_.reset();
       Engine::Resources::UnloadUnusedAssets();
       break;
-    case LifeCycleState::Prepare: break;
+    case LifeCycleState::Prepare:
+      break;
   }
 }
 
@@ -230,8 +235,8 @@ void ClipBox::Initialize() {
       propertyBlock.SetFloat(kStrokeWidth, width);
       renderer->SetPropertyBlock(propertyBlock);
     };
-    subscriptions_.Add(selectable->OnSelected.Connect(
-        [stroke](const Engine::Finger*) { stroke(0.008f); }));
+    subscriptions_.Add(
+        selectable->OnSelected.Connect([stroke](const Engine::Finger*) { stroke(0.008f); }));
     subscriptions_.Add(selectable->OnDeselected.Connect([stroke] { stroke(0.004f); }));
     subscriptions_.Add(
         constraint->OnManipulatorStarted.Connect([this] { OnManipulatorDragging.Emit(); }));

@@ -118,12 +118,11 @@ void ClipPlaneManipulator::Translate() {
     // Only the distance along the normal is limited; sideways the plane is unbounded.
     const Node* parent = node.Parent();
     const Vec3 q = parent ? parent->InverseTransformPoint(p) : p;
-    const Vec3 nl =
-        Engine::NormalizeOrZero(parent ? parent->InverseTransformDirection(n) : n);
+    const Vec3 nl = Engine::NormalizeOrZero(parent ? parent->InverseTransformDirection(n) : n);
     const Vec3 off = q - cubeCoord_->Center();
-    const double along = std::abs(static_cast<double>(nl.x) * off.x +
-                                  static_cast<double>(nl.y) * off.y +
-                                  static_cast<double>(nl.z) * off.z);
+    const double along =
+        std::abs(static_cast<double>(nl.x) * off.x + static_cast<double>(nl.y) * off.y +
+                 static_cast<double>(nl.z) * off.z);
     allowed = along <= static_cast<double>(edge_) * 0.5 * 0.9;
   }
   if (allowed) {

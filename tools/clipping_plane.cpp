@@ -13,13 +13,20 @@ using Engine::Vec4;
 
 ClipPlaneNames NamesOf(ClipPlaneType type) {
   switch (type) {
-    case ClipPlaneType::Plane: return {"_CLIPPING_PLANE", "_ClipPlane"};
-    case ClipPlaneType::BoxTop: return {"_CLIPPING_PLANE_TOP", "_ClipPlaneTop"};
-    case ClipPlaneType::BoxBottom: return {"_CLIPPING_PLANE_BOTTOM", "_ClipPlaneBottom"};
-    case ClipPlaneType::BoxLeft: return {"_CLIPPING_PLANE_LEFT", "_ClipPlaneLeft"};
-    case ClipPlaneType::BoxRight: return {"_CLIPPING_PLANE_RIGHT", "_ClipPlaneRight"};
-    case ClipPlaneType::BoxFront: return {"_CLIPPING_PLANE_FRONT", "_ClipPlaneFront"};
-    case ClipPlaneType::BoxBack: return {"_CLIPPING_PLANE_BACK", "_ClipPlaneBack"};
+    case ClipPlaneType::Plane:
+      return {"_CLIPPING_PLANE", "_ClipPlane"};
+    case ClipPlaneType::BoxTop:
+      return {"_CLIPPING_PLANE_TOP", "_ClipPlaneTop"};
+    case ClipPlaneType::BoxBottom:
+      return {"_CLIPPING_PLANE_BOTTOM", "_ClipPlaneBottom"};
+    case ClipPlaneType::BoxLeft:
+      return {"_CLIPPING_PLANE_LEFT", "_ClipPlaneLeft"};
+    case ClipPlaneType::BoxRight:
+      return {"_CLIPPING_PLANE_RIGHT", "_ClipPlaneRight"};
+    case ClipPlaneType::BoxFront:
+      return {"_CLIPPING_PLANE_FRONT", "_ClipPlaneFront"};
+    case ClipPlaneType::BoxBack:
+      return {"_CLIPPING_PLANE_BACK", "_ClipPlaneBack"};
   }
   return {nullptr, nullptr};
 }

@@ -12,7 +12,9 @@ Engine::Color ColorFromHex(std::string_view hex) {
   if (ec != std::errc() || end != hex.data() + hex.size() || (hex.size() != 6 && hex.size() != 8))
     return {0, 0, 0, 1};
   if (hex.size() == 6) value = (value << 8) | 0xffu;
-  auto channel = [value](int shift) { return static_cast<float>((value >> shift) & 0xffu) / 255.0f; };
+  auto channel = [value](int shift) {
+    return static_cast<float>((value >> shift) & 0xffu) / 255.0f;
+  };
   return {channel(24), channel(16), channel(8), channel(0)};
 }
 

@@ -23,15 +23,14 @@ Vec3 CubeCoord::Center() const {
 }
 
 bool CubeCoord::Contain(const Vec3& p) const {
-  return left <= p.x && p.x <= right && bottom <= p.y && p.y <= top && front <= p.z &&
-         p.z <= back;
+  return left <= p.x && p.x <= right && bottom <= p.y && p.y <= top && front <= p.z && p.z <= back;
 }
 
 std::string CubeCoord::ToString() const {
   using Orvanta::Model::Tools::FloatText;
-  return "top: " + FloatText(top) + ", bottom: " + FloatText(bottom) + ", left: " +
-         FloatText(left) + ", right: " + FloatText(right) + ", front: " + FloatText(front) +
-         ", back: " + FloatText(back);
+  return "top: " + FloatText(top) + ", bottom: " + FloatText(bottom) +
+         ", left: " + FloatText(left) + ", right: " + FloatText(right) +
+         ", front: " + FloatText(front) + ", back: " + FloatText(back);
 }
 
 BoxPlaneOffset CubeCoord::operator-(const CubeCoord& o) const {

@@ -299,8 +299,8 @@ void DistanceMeasurement::UpdateLine() {
   const Vec3 d = length <= 1e-5f ? Vec3(0) : (s - e) / length;
   float angle = 0;
   if (glm::length(d) * 1.0f >= 1e-15f)
-    angle = std::acos(std::clamp(glm::dot(Engine::kUp, d) / glm::length(d), -1.0f, 1.0f)) *
-            57.29578f;
+    angle =
+        std::acos(std::clamp(glm::dot(Engine::kUp, d) / glm::length(d), -1.0f, 1.0f)) * 57.29578f;
   measureLine->SetLocalRotation(Engine::AngleAxis(angle, glm::cross(Engine::kUp, d)));
   measureLine->SetLocalPosition((s + e) * 0.5f);
   const float thin = sphereScale / (4 * k);
@@ -398,9 +398,9 @@ std::string DistanceMeasurement::ToString() const {
   using Model::Tools::FloatText;
   return Uid() + " Start --> LocalPosition: " + FloatText(s.x) + ", " + FloatText(s.y) + ", " +
          FloatText(s.z) + "\tEnd --> LocalPosition: " + FloatText(e.x) + ", " + FloatText(e.y) +
-         ", " + FloatText(e.z) + " \n\t Point[0] --> " + FloatText(a.px) + ", " +
-         FloatText(a.py) + ", " + FloatText(a.pz) + "\tPoint[1] --> " + FloatText(b.px) + ", " +
-         FloatText(b.py) + ", " + FloatText(b.pz);
+         ", " + FloatText(e.z) + " \n\t Point[0] --> " + FloatText(a.px) + ", " + FloatText(a.py) +
+         ", " + FloatText(a.pz) + "\tPoint[1] --> " + FloatText(b.px) + ", " + FloatText(b.py) +
+         ", " + FloatText(b.pz);
 }
 
 // --- Measure ---

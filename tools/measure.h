@@ -158,7 +158,9 @@ class Measure : public Engine::Component, public Common::IToggleable {
   void SetActive(bool active) override { ActiveSelf.SetValue(active); }
   void Synchronize() override;
 
-  void SetPureColorMaterial(std::shared_ptr<Engine::Material> m) { PureColorMaterial = std::move(m); }
+  void SetPureColorMaterial(std::shared_ptr<Engine::Material> m) {
+    PureColorMaterial = std::move(m);
+  }
   void SetARStudyGUID(const std::string& guid);
   bool HasChanged = false;
   void Clear() { HasChanged = false; }

@@ -45,9 +45,9 @@ std::shared_ptr<Material> FaceMaterial(const Color& fill, const Color& stroke) {
 
 Node* ClipPlaneFace(Scene& scene, Node* parent) {
   // A 10 × 10 quad facing +y, selectable through its collider.
-  Node* face = Engine::Primitives::Create(scene, Engine::PrimitiveType::Quad, parent,
-                                          FaceMaterial(Color(0, 0, 0, 0), Color(1, 1, 1, 1)),
-                                          "ClipPlane");
+  Node* face =
+      Engine::Primitives::Create(scene, Engine::PrimitiveType::Quad, parent,
+                                 FaceMaterial(Color(0, 0, 0, 0), Color(1, 1, 1, 1)), "ClipPlane");
   face->AddComponent<Engine::Selectable>();
   return face;
 }
@@ -79,9 +79,9 @@ Node* ClipPlaneToolTemplate(Scene& scene, Node* parent) {
 }
 
 Node* MeasureSphere(Scene& scene, Node* parent) {
-  Node* sphere = Engine::Primitives::Create(scene, Engine::PrimitiveType::Sphere, parent,
-                                            MakePureColorMaterial(Color(1, 1, 1, 1)),
-                                            "MeasureSphere");
+  Node* sphere =
+      Engine::Primitives::Create(scene, Engine::PrimitiveType::Sphere, parent,
+                                 MakePureColorMaterial(Color(1, 1, 1, 1)), "MeasureSphere");
   sphere->AddComponent<Engine::Selectable>();
   return sphere;
 }
