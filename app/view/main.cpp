@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/view/study_mode.h"
+#include "app/view/tools_mode.h"
 #include "app/view/view_options.h"
 #include "app/view/view_window.h"
 #include "engine/camera.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
                  Orvanta::App::View::kViewUsage);
     return 2;
   }
+  if (parsed.options.tools) return Orvanta::App::View::RunToolsMode(parsed.options);
   if (parsed.options.StudyMode()) return Orvanta::App::View::RunStudyMode(parsed.options);
   return ShowFiles(parsed.options);
 }

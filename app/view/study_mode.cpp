@@ -165,7 +165,7 @@ void PrintProgress(float p, int done, int count) {
 
 }  // namespace
 
-int RunStudyMode(const ViewOptions& options) {
+int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
   const std::string host = options.host ? *options.host
                            : std::getenv("ORVANTA_HOST")
                                ? std::getenv("ORVANTA_HOST")
@@ -258,6 +258,11 @@ int RunStudyMode(const ViewOptions& options) {
               static_cast<long long>(ms.count()));
   std::fflush(stdout);
 
+  if (showStudy) {
+    OpenedStudy opened{scene,          *camera,           model, bounds, *loaded.value,
+                       *options.study, platform.scheduler};
+    return showStudy(opened);
+  }
   model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(
       camera, std::max(glm::length(bounds.extents), 1e-4f));
   WindowOptions window{options.width, options.height, options.screenshot, model.ObjectCount()};

@@ -7,7 +7,8 @@ namespace Orvanta::App::View {
 const char* const kViewUsage =
     "usage: orvanta-view FILE... [--demo] [--screenshot OUT.png] [--size WxH]\n"
     "       orvanta-view --account PHONE [--host URL] [--ca-file CA] [--data DIR]\n"
-    "                    (--list | --study GUID [--screenshot OUT.png] [--size WxH])\n"
+    "                    (--list | --study GUID [--tools [--tool N]] [--screenshot OUT.png]\n"
+    "                    [--size WxH])\n"
     "  FILE          a .ply or .stl model file (any other extension is read as STL)\n"
     "  --demo        add a torus and a sphere\n"
     "  --screenshot  render one frame into OUT.png and exit\n"
@@ -19,7 +20,10 @@ const char* const kViewUsage =
     "                (or ORVANTA_CA_FILE)\n"
     "  --data        the model cache's data directory (default: the app's)\n"
     "  --list        print the account's studies: GUID, name, type, file count\n"
-    "  --study       open the study with this GUID\n";
+    "  --study       open the study with this GUID\n"
+    "  --tools       with the tool bar: layer display, measurement, clip box, clip plane;\n"
+    "                a save button uploads the measurements\n"
+    "  --tool        start with tool N (0..3 in that order) switched on\n";
 
 namespace {
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -31,6 +35,10 @@ bool ParseSize(const std::string& text, int& w, int& h) {
   };
   return number(std::string_view(text).substr(0, x), w) &&
          number(std::string_view(text).substr(x + 1), h);
+}
+bool ParseIndex(const std::string& text, int& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= 0;
 }
 }  // namespace
 
@@ -48,6 +56,14 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--tools") {
+      o.tools = true;
+    } else if (a == "--tool") {
+      std::optional<std::string> n;
+      value(i, n);
+      int index = -1;
+      if (n && (!ParseIndex(*n, index) || index > 3)) p.error = "bad --tool " + *n;
+      o.tool = index;
     } else if (a == "--list") {
       o.list = true;
     } else if (a == "--screenshot") {
@@ -82,8 +98,12 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       p.error = "files and --demo do not go with --account";
     else if (o.list == o.study.has_value())
       p.error = "give one of --list and --study";
-  } else if (o.list || o.study || o.host || o.caFile || o.dataDir) {
-    p.error = "--list, --study, --host, --ca-file and --data need --account";
+    else if ((o.tools || o.tool) && !o.study)
+      p.error = "--tools goes with --study";
+    else if (o.tool && !o.tools)
+      p.error = "--tool needs --tools";
+  } else if (o.list || o.study || o.host || o.caFile || o.dataDir || o.tools || o.tool) {
+    p.error = "--list, --study, --tools, --host, --ca-file and --data need --account";
   } else if (o.files.empty() && !o.demo) {
     p.error = "nothing to show";
   }

@@ -14,6 +14,10 @@ struct ViewOptions {
   // Study mode: sign in to the service and list or open studies.
   std::optional<std::string> host, caFile, account, study, dataDir;
   bool list = false;
+  // Tools mode (with --study): the model tools and their tool bar; `tool` starts with
+  // that tool (0..3) on.
+  bool tools = false;
+  std::optional<int> tool;
   bool StudyMode() const { return account.has_value(); }
 };
 
