@@ -271,6 +271,19 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
     }
   measure->AddLineOverlays(upload.LineOverlays());
   std::printf("measurements loaded: %zu\n", measure->Measurements().size());
+  // One line per completed measurement, for people and scripts.
+  auto measured = measure->OnAddedPoint.Connect([&](Panel::MeasurePoint& point) {
+    if (point.Type != Panel::MeasurePosintType::End) return;
+    QTimer::singleShot(0, [&] {
+      if (measure->Measurements().empty()) return;
+      const DistanceMeasurement* m = measure->Measurements().back();
+      const Engine::Vec3 at = study.camera.WorldToScreenPoint(
+          m->measureTextMesh ? m->measureTextMesh->GetNode().Position() : Engine::Vec3(0));
+      std::printf("measured %s (label at %.0f, %.0f)\n", m->Label().c_str(),
+                  static_cast<double>(at.x), static_cast<double>(at.y));
+      std::fflush(stdout);
+    });
+  });
   std::fflush(stdout);
   Rx::Subscription saving;
   controller.onSave = [&] {
@@ -361,6 +374,7 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
     });
   }
   const int rc = QCoreApplication::exec();
+  measured.Unsubscribe();
   saving.Unsubscribe();
   binding.reset();
   view->SetScene(nullptr);

@@ -10,6 +10,7 @@
 #include "engine/quick/test/quick_fixture.h"
 #include "tools/clip_box.h"
 #include "tools/clip_plane_tool.h"
+#include "tools/measure.h"
 #include "tools/tool_templates.h"
 
 namespace Orvanta::Model::Tools {
@@ -163,6 +164,56 @@ TEST_F(ToolsRenderTest, MouseDragsTheTopFaceAndTouchDragsThePlane) {
   EXPECT_TRUE(
       IsRed(moved, Vec3(0, y - 0.08f, -std::sqrt(0.25f - (y - 0.08f) * (y - 0.08f)) + 0.01f)))
       << AtWorld(moved, Vec3(0, y - 0.08f, -0.3f));
+}
+
+TEST_F(ToolsRenderTest, TwoTapsDrawTheLineAndItsLabel) {
+  // Close to the ball's front: a view some 0.2 m wide, as a model page shows an organ.
+  cameraNode_->SetPosition(Vec3(0, 0, -0.72f));
+  auto* measure = tissues_->AddComponent<Panel::Measure>();
+  measure->SetPureColorMaterial(MakePureColorMaterial(Color(1, 1, 1, 1)));
+  Render();
+  // A flat wall in front of the ball, so the line lies on the surface.
+  Engine::Node* wall = scene_.CreateNode("wall", tissues_);
+  wall->AddComponent<Engine::MeshRenderer>(Engine::Primitives::QuadMesh(), Flat(kRed));
+  wall->AddComponent<Engine::MeshCollider>();
+  wall->SetLocalEulerAngles(Vec3(-90, 0, 0));
+  wall->SetLocalScale(Vec3(0.05f));
+  wall->SetPosition(Vec3(0, 0, -0.55f));
+  auto onBall = [](float x, float y) { return Vec3(x, y, -0.55f); };
+  measure->SetActive(true);
+  auto tap = [&](const Vec3& world) {
+    const QPoint at = QtPoint(world);
+    QTest::touchEvent(window_, device_).press(0, at, window_);
+    Frame();
+    QTest::touchEvent(window_, device_).release(0, at, window_);
+    Frame();
+  };
+  tap(onBall(-0.05f, -0.02f));
+  tap(onBall(0.03f, -0.02f));
+  ASSERT_EQ(measure->Measurements().size(), 1u);
+  Panel::DistanceMeasurement* m = measure->Measurements()[0];
+  const Rgb line = Rgb::Of(m->LineColor());
+  const QImage image = Render();
+  // The line's colour between the two spheres, and the label's ink near the end point.
+  auto inks = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(image, x, y).Distance(line) < 60;
+    return n;
+  };
+  auto notWall = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(image, x, y).Distance(Rgb::Of(kRed)) > 60;
+    return n;
+  };
+  const Vec3 s = camera_->WorldToScreenPoint(m->startMeasurePoint->GetNode().Position());
+  const Vec3 e = camera_->WorldToScreenPoint(m->endMeasurePoint->GetNode().Position());
+  const Vec3 mid = (s + e) * 0.5f;
+  EXPECT_GT(inks(int(mid.x) - 2, int(mid.x) + 3, int(mid.y) - 4, int(mid.y) + 5), 0);
+  // The label is centred on the end point: ink right of the sphere.
+  EXPECT_GT(notWall(int(e.x) + 7, int(e.x) + 40, int(e.y) - 6, int(e.y) + 6), 10) << m->Label();
+  EXPECT_EQ(m->Label(), Panel::DistanceLabel(m->Distance()));
 }
 
 }  // namespace

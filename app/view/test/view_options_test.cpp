@@ -19,6 +19,10 @@ TEST(ViewOptionsTest, StudyLines) {
   EXPECT_EQ(p.options.width, 800);
   EXPECT_EQ(p.options.height, 600);
   EXPECT_EQ(Parse({"--account", "a", "--list"}).error, "");
+  const auto tools = Parse({"--account", "a", "--study", "G1", "--tools", "--tool", "3"});
+  ASSERT_EQ(tools.error, "");
+  EXPECT_TRUE(tools.options.tools);
+  EXPECT_EQ(tools.options.tool, 3);
 }
 
 TEST(ViewOptionsTest, RefusedLines) {
@@ -32,6 +36,11 @@ TEST(ViewOptionsTest, RefusedLines) {
       {"x.ply", "--size", "0x10"},
       {"x.ply", "--bogus"},
       {"--account"},
+      {"--account", "a", "--list", "--tools"},
+      {"--account", "a", "--study", "G", "--tool", "1"},
+      {"--account", "a", "--study", "G", "--tools", "--tool", "4"},
+      {"--account", "a", "--study", "G", "--tools", "--tool", "x"},
+      {"x.ply", "--tools"},
   };
   for (const auto& args : bad) {
     const auto p = Parse(args);
