@@ -261,6 +261,37 @@ TEST_F(ClipBoxTest, FacesLightUpWhileHeld) {
   EXPECT_EQ(released.GetColor("_StrokeColor"), Color(1, 1, 1, 1));
 }
 
+TEST_F(ClipTest, TemplatePlaneFollowsItsNode) {
+  auto* tissue = AddTissue("liver", Vec3(-0.5f), Vec3(0.5f));
+  Engine::Node* node = scene.CreateNode("templatePlane");
+  node->SetActive(false);
+  auto* plane = node->AddComponent<Components::ClippingPlane>();
+  plane->AddRenderer(tissue->meshRenderer());
+  const Engine::Material& m = *tissue->meshRenderer()->SharedMaterial();
+  EXPECT_FALSE(m.IsKeywordEnabled("_CLIPPING_PLANE"));
+  node->SetActive(true);
+  EXPECT_TRUE(m.IsKeywordEnabled("_CLIPPING_PLANE"));
+  Step();
+  EXPECT_EQ(tissue->meshRenderer()->PropertyOverrides().GetVector("_ClipPlane"), Vec4(0, 1, 0, 0));
+  node->SetActive(false);
+  EXPECT_FALSE(m.IsKeywordEnabled("_CLIPPING_PLANE"));
+}
+
+TEST_F(ClipTest, DestroyedBoxTakesItsFacesWithIt) {
+  AddTissue("liver", Vec3(-0.5f), Vec3(0.5f));
+  auto* box = tissueGroup->AddComponent<ClipBox>();
+  Step();
+  std::vector<ClipBox::LifeCycleState> states;
+  bool completed = false;
+  auto s = box->State.Subscribe([&](ClipBox::LifeCycleState st) { states.push_back(st); }, nullptr,
+                                [&] { completed = true; });
+  box->Destroy();
+  Step();
+  EXPECT_EQ(states.back(), ClipBox::LifeCycleState::Destroyed);
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(scene.Find("ModelGroup/ClippingBox"), nullptr);
+}
+
 TEST_F(ClipTest, BoxWithoutTissuesStaysInert) {
   auto* box = tissueGroup->AddComponent<ClipBox>();
   std::vector<MeshRenderer*> list;

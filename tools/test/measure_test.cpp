@@ -6,6 +6,9 @@
 #include "core/record/json.h"
 #include "core/rx/virtual_scheduler.h"
 #include "engine/resources.h"
+#include "net/network_link.h"
+#include "net/observable_web_request.h"
+#include "platform/fake/fake_http_client.h"
 #include "tools/measure.h"
 #include "tools/overlay_upload.h"
 #include "tools/test/tool_fixture.h"
@@ -261,6 +264,57 @@ TEST(OverlayUploadTest, BodyKeepsOtherKindsAndWritesNulls) {
                    }
                  });
   EXPECT_TRUE(refused);
+}
+
+TEST(OverlayUploadTest, AnswersCodesAndTheTimeOut) {
+  Rx::VirtualScheduler scheduler;
+  Platform::FakeHttpClient http(scheduler);
+  Common::ObservableWebRequest::SetHttpClient(&http);
+  Define::NetworkLink::SetHost("https://service.test/");
+  Engine::Scene scene;
+  RegisterToolTemplates();
+  Engine::Node* group = scene.CreateNode("TissueGroup", scene.CreateNode("ModelGroup"));
+  auto* measure = group->AddComponent<Measure>();
+  Panel::OverlayUpload upload("study0001", 200, std::vector<DOs::AROverlayModel>{});
+  struct Outcome {
+    std::optional<bool> value;
+    bool failed = false;
+  };
+  auto run = [&] {
+    auto out = std::make_shared<Outcome>();
+    measure->HasChanged = true;
+    upload.UploadOverlayData(*measure, scheduler)
+        .Subscribe([out](bool v) { out->value = v; },
+                   [out](std::exception_ptr) { out->failed = true; });
+    return out;
+  };
+  // No answer: after 15 s the upload fails, nothing is cleared.
+  auto stalled = run();
+  scheduler.AdvanceBy(std::chrono::seconds(14));
+  EXPECT_FALSE(stalled->failed);
+  scheduler.AdvanceBy(std::chrono::seconds(1));
+  EXPECT_TRUE(stalled->failed);
+  EXPECT_FALSE(stalled->value);
+  EXPECT_TRUE(measure->HasChanged);
+  ASSERT_EQ(http.Requests().size(), 1u);
+  EXPECT_EQ(http.Requests()[0].url, "https://service.test/api/AROverlay");
+  EXPECT_NE(http.Requests()[0].body.find("\"arStudyGuid\":\"study0001\""), std::string::npos);
+
+  http.Script([](const Platform::HttpRequest&) { return true; },
+              Platform::FakeHttpClient::Response(200, R"({"code":500,"message":"x","data":null})"),
+              {}, 1);
+  auto refused = run();
+  scheduler.AdvanceBy(std::chrono::milliseconds(1));
+  EXPECT_EQ(refused->value, false);
+  EXPECT_TRUE(measure->HasChanged);
+  http.Script([](const Platform::HttpRequest&) { return true; },
+              Platform::FakeHttpClient::Response(200, R"({"code":200,"message":"","data":null})"),
+              {}, 1);
+  auto saved = run();
+  scheduler.AdvanceBy(std::chrono::milliseconds(1));
+  EXPECT_EQ(saved->value, true);
+  EXPECT_FALSE(measure->HasChanged);
+  Common::ObservableWebRequest::SetHttpClient(nullptr);
 }
 
 }  // namespace
