@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "core/log/log.h"
 #include "core/text/guid.h"
@@ -149,7 +150,8 @@ void HoverRenderColor::OnUpdate(double /*deltaSeconds*/) {
 // --- DistanceMeasurement ---
 
 DistanceMeasurement::DistanceMeasurement() {
-  Engine::Random& random = Engine::Random::Shared();
+  // Seeded once per process, so measurements of different sessions differ in colour too.
+  static Engine::Random random(std::random_device{}());
   const float r = random.Value(), g = random.Value(), b = random.Value();
   lineColor = Color(r, g, b, 1);
   overlay_.uid = Text::NewGuid();
