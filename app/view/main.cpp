@@ -12,6 +12,7 @@
 #include "app/view/files_mode.h"
 #include "app/view/panels_mode.h"
 #include "app/view/study_mode.h"
+#include "app/view/tools_mode.h"
 #include "app/view/view_options.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parsed.options.panels) return Orvanta::App::View::RunPanelsMode(parsed.options);
+  if (parsed.options.tools) return Orvanta::App::View::RunToolsMode(parsed.options);
   if (parsed.options.StudyMode()) return Orvanta::App::View::RunStudyMode(parsed.options);
   return Orvanta::App::View::RunFilesMode(parsed.options);
 }

@@ -160,7 +160,7 @@ void PrintProgress(float p, int done, int count) {
 
 }  // namespace
 
-int RunStudyMode(const ViewOptions& options) {
+int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
   const std::string host = options.host ? *options.host
                            : std::getenv("ORVANTA_HOST")
                                ? std::getenv("ORVANTA_HOST")
@@ -243,6 +243,13 @@ int RunStudyMode(const ViewOptions& options) {
               loaded.value->source == Common::BatchSource::Cache ? "cache" : "service",
               static_cast<long long>(ms.count()));
   std::fflush(stdout);
+  if (showStudy) {
+    const Engine::Bounds bounds = view.model.Complete(
+        *view.camera, static_cast<float>(options.width) / static_cast<float>(options.height));
+    OpenedStudy opened{view.scene,    *view.camera,      view.model, bounds, *loaded.value,
+                       *options.study, platform.scheduler};
+    return showStudy(opened);
+  }
   return view.Show(options);
 }
 

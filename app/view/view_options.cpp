@@ -7,7 +7,8 @@ namespace Orvanta::App::View {
 const char* const kViewUsage =
     "usage: orvanta-view FILE... [--demo] [--screenshot OUT.png] [--size WxH]\n"
     "       orvanta-view --account PHONE [--host URL] [--ca-file CA] [--data DIR]\n"
-    "                    (--list | --study GUID [--panels] [--screenshot OUT.png] [--size WxH])\n"
+    "                    (--list | --study GUID [--panels | --tools [--tool N]]\n"
+    "                    [--screenshot OUT.png] [--size WxH])\n"
     "  FILE          a .ply or .stl model file (any other extension is read as STL)\n"
     "  --demo        add a torus and a sphere\n"
     "  --screenshot  render one frame into OUT.png and exit\n"
@@ -24,7 +25,10 @@ const char* const kViewUsage =
     "                frame (metres; repeatable, up to 7)\n"
     "  --alpha       the opacity of every tissue, 0 to 1\n"
     "  --panels      with --study: the tissue list, palette, lesion strip and background\n"
-    "                chooser over the model (the screenshot shows the tissue list)\n";
+    "                chooser over the model (the screenshot shows the tissue list)\n"
+    "  --tools       with the tool bar: layer display, measurement, clip box, clip plane;\n"
+    "                a save button uploads the measurements\n"
+    "  --tool        start with tool N (0..3 in that order) switched on\n";
 
 namespace {
 bool ParseFloats(const std::string& text, float* out, size_t count) {
@@ -50,6 +54,10 @@ bool ParseSize(const std::string& text, int& w, int& h) {
   return number(std::string_view(text).substr(0, x), w) &&
          number(std::string_view(text).substr(x + 1), h);
 }
+bool ParseIndex(const std::string& text, int& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= 0;
+}
 }  // namespace
 
 ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
@@ -66,6 +74,14 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--tools") {
+      o.tools = true;
+    } else if (a == "--tool") {
+      std::optional<std::string> n;
+      value(i, n);
+      int index = -1;
+      if (n && (!ParseIndex(*n, index) || index > 3)) p.error = "bad --tool " + *n;
+      o.tool = index;
     } else if (a == "--list") {
       o.list = true;
     } else if (a == "--panels") {
@@ -122,8 +138,15 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
       p.error = "give one of --list and --study";
     else if (o.panels && !o.study)
       p.error = "--panels needs --study";
-  } else if (o.list || o.study || o.host || o.caFile || o.dataDir || o.panels) {
-    p.error = "--list, --study, --panels, --host, --ca-file and --data need --account";
+    else if ((o.tools || o.tool) && !o.study)
+      p.error = "--tools goes with --study";
+    else if (o.tool && !o.tools)
+      p.error = "--tool needs --tools";
+    else if (o.panels && o.tools)
+      p.error = "--panels and --tools do not go together";
+  } else if (o.list || o.study || o.host || o.caFile || o.dataDir || o.panels || o.tools ||
+             o.tool) {
+    p.error = "--list, --study, --panels, --tools, --host, --ca-file and --data need --account";
   } else if (o.files.empty() && !o.demo) {
     p.error = "nothing to show";
   }

@@ -20,6 +20,10 @@ struct ViewOptions {
   std::vector<std::array<float, 4>> clipPlanes;
   std::optional<float> alpha;
   bool panels = false;  // with --study: the model page's panels over it
+  // Tools mode (with --study): the model tools and their tool bar; `tool` starts with
+  // that tool (0..3) on.
+  bool tools = false;
+  std::optional<int> tool;
   bool StudyMode() const { return account.has_value(); }
 };
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/rx/subscription.h"
-#include "ui/widgets/i_toggleable.h"
+#include "tools/i_toggleable.h"
 
 namespace Orvanta::Utilities {
 

@@ -205,3 +205,60 @@ TEST_F(StudyViewTest, KilledWhileWritingTheCacheDownloadsAgainWhole) {
 
 }  // namespace
 }  // namespace Orvanta::App::View
+
+namespace Orvanta::App::View {
+namespace {
+
+// The picture between the save button and the tool bar.
+struct ModelArea {
+  int top, bottom;
+  explicit ModelArea(const QImage& image)
+      : top(image.height() / 10), bottom(image.height() * 17 / 20) {}
+};
+
+TEST_F(StudyViewTest, ToolsModeOffersTheBarAndTheToolsCutTheModel) {
+  const QString guid = StudyNamed(QString::fromUtf8("肝脏肿瘤三维重建"));
+  ASSERT_FALSE(guid.isEmpty());
+  auto shot = [&](const QStringList& more, const char* name) {
+    const ViewRun r =
+        View(QStringList{"--study", guid, "--tools", "--screenshot", Shot(name)} + more);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("measurements loaded: 0")) << r.out.toStdString();
+    return QImage(Shot(name)).convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage none = shot({}, "tools-none.png");
+  const QImage box = shot({"--tool", "2"}, "tools-box.png");
+  const QImage plane = shot({"--tool", "3"}, "tools-plane.png");
+  ASSERT_FALSE(none.isNull() || box.isNull() || plane.isNull());
+  const ModelArea area(none);
+  const QRgb background = none.pixel(0, none.height() / 2);
+  // The model's box on screen without tools.
+  int minY = area.bottom, maxY = area.top;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = 0; x < none.width(); ++x)
+      if (none.pixel(x, y) != background) {
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_LT(minY, maxY);
+  auto count = [&](const QImage& image, int y0, int y1, auto&& test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < image.width(); ++x) n += test(image.pixel(x, y));
+    return n;
+  };
+  auto white = [](QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235; };
+  auto drawn = [background](QRgb c) { return c != background; };
+  // The clip box draws its white outline around the model.
+  EXPECT_GT(count(box, area.top, area.bottom, white),
+            count(none, area.top, area.bottom, white) + 200);
+  // The plane through the centre takes the upper half of the model away.
+  const int upper = (minY + maxY) / 2 - (maxY - minY) / 8;
+  EXPECT_LT(count(plane, minY, upper, drawn), count(none, minY, upper, drawn) * 0.6);
+  // The bar: four labels under the model, the selected one in the theme's teal.
+  auto teal = [](QRgb c) { return qGreen(c) > 150 && qBlue(c) > 140 && qRed(c) < 140; };
+  EXPECT_GT(count(box, area.bottom, box.height(), teal), 20);
+}
+
+}  // namespace
+}  // namespace Orvanta::App::View

@@ -30,6 +30,10 @@ TEST(ViewOptionsTest, StudyLines) {
   const auto panels = Parse({"--account", "a", "--study", "G1", "--panels"});
   ASSERT_EQ(panels.error, "");
   EXPECT_TRUE(panels.options.panels);
+  const auto tools = Parse({"--account", "a", "--study", "G1", "--tools", "--tool", "3"});
+  ASSERT_EQ(tools.error, "");
+  EXPECT_TRUE(tools.options.tools);
+  EXPECT_EQ(tools.options.tool, 3);
 }
 
 TEST(ViewOptionsTest, RefusedLines) {
@@ -50,6 +54,11 @@ TEST(ViewOptionsTest, RefusedLines) {
       {"x.ply", "--alpha", "nan"},
       {"--account", "a", "--list", "--panels"},
       {"x.ply", "--panels"},
+      {"--account", "a", "--list", "--tools"},
+      {"--account", "a", "--study", "G", "--tool", "1"},
+      {"--account", "a", "--study", "G", "--tools", "--tool", "4"},
+      {"--account", "a", "--study", "G", "--tools", "--tool", "x"},
+      {"x.ply", "--tools"},
   };
   for (const auto& args : bad) {
     const auto p = Parse(args);
