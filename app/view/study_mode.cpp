@@ -246,8 +246,8 @@ int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
   if (showStudy) {
     const Engine::Bounds bounds = view.model.Complete(
         *view.camera, static_cast<float>(options.width) / static_cast<float>(options.height));
-    OpenedStudy opened{view.scene,    *view.camera,      view.model, bounds, *loaded.value,
-                       *options.study, platform.scheduler};
+    OpenedStudy opened{view.scene,    *view.camera,   view.model,        bounds,
+                       *loaded.value, *options.study, platform.scheduler};
     return showStudy(opened);
   }
   return view.Show(options);
