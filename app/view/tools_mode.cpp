@@ -324,20 +324,6 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
   view->DriveFrames(&study.scheduler);
   view->SetScene(&scene);
 
-  // Labels made while the window runs: mirrored again between window frames for a moment,
-  // so the bridge's re-marking of new labels lands outside a frame.
-  QTimer labelSync;
-  labelSync.setInterval(30);
-  int labelSyncs = 0;
-  QObject::connect(&labelSync, &QTimer::timeout, view, [&] {
-    view->sync();
-    if (++labelSyncs >= 10) labelSync.stop();
-  });
-  auto fingerUps = scene.GetTouch().OnFingerUp.Connect([&](const Engine::Finger&) {
-    labelSyncs = 0;
-    labelSync.start();
-  });
-
   std::unique_ptr<ToolBinding> binding;
   auto bind = [&] {
     if (binding || bar->Binders().size() != ToolView::kToolCount) return;
@@ -389,8 +375,6 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
   }
   const int rc = QCoreApplication::exec();
   measured.Unsubscribe();
-  fingerUps.Unsubscribe();
-  labelSync.stop();
   saving.Unsubscribe();
   binding.reset();
   view->SetScene(nullptr);

@@ -582,6 +582,12 @@ void SceneMirror::SyncLabel(TextMesh* text, NodeMirror& m) {
   Write(l.label, "visible", text->Enabled());
 }
 
+bool SceneMirror::LabelsPending() const {
+  for (const auto& [id, mirror] : nodes_)
+    if (mirror.label && mirror.label->kicks > 0) return true;
+  return false;
+}
+
 void SceneMirror::KickLabel(LabelMirror& l) {
   // A 2D item in a 3D scene is drawn only once the window has made its scene-graph nodes,
   // a frame after it was created or changed; its wrapper is not told when that happens.

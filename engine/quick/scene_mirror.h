@@ -65,6 +65,8 @@ class SceneMirror {
   // The size of the view in device-independent pixels (for orthographic cameras).
   void SetViewportSize(float width, float height);
   const Stats& GetStats() const { return stats_; }
+  // Labels whose 2D content still has to be marked for update in later syncs.
+  bool LabelsPending() const;
 
  private:
   enum class Kind { Node, Model, Tissue, Line, Outline, Face, Label, Count };

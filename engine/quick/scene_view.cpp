@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QtQml>
@@ -176,6 +177,17 @@ void SceneView::sync() {
   if (!mirror_ && !EnsureViewport()) return;
   mirror_->Sync();
   ++syncs_;
+  // A label made or changed inside a window frame is marked for update there too, which
+  // the frame consumes before the label has its nodes: mirror again between frames, and
+  // ask for the frame that draws it, until every label is in.
+  if (mirror_->LabelsPending() && !labelSyncQueued_) {
+    labelSyncQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      labelSyncQueued_ = false;
+      sync();
+      if (window_) window_->update();
+    });
+  }
   ApplyWindowColor();
   Q_EMIT synced();
 }

@@ -118,6 +118,7 @@ class SceneView : public QQuickItem {
   bool interactive_ = true;
   bool followWindowColor_ = true;
   bool tickedSinceWindowFrame_ = false;
+  bool labelSyncQueued_ = false;
   Qt::MouseButtons heldButtons_;
   uint64_t syncs_ = 0;
   QColor windowColor_;
