@@ -1,7 +1,6 @@
 #include "app/view/panels_mode.h"
 
-#include <termios.h>
-#include <unistd.h>
+#include "app/view/study_session.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,19 +12,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <random>
 
-#include "account/login_request.h"
-#include "account/login_status_manager.h"
 #include "engine/random.h"
-#include "net/network_link.h"
-#include "net/observable_web_request.h"
-#include "net/records/user_login_info.h"
-#include "net/service_call.h"
-#include "platform/qt/qt_platform.h"
-#include "store/arab.h"
 #include "ui/alerts/toast_util.h"
 #include "ui/nav/ui_context.h"
 #include "ui/qml_types.h"
@@ -35,58 +25,13 @@
 #include "viewer/page/organization_list.h"
 #include "viewer/page/pallet_content.h"
 #include "viewer/page/viewer_qml.h"
-#include "viewer/study_loader.h"
 #include "viewer/touch_gesture_generator.h"
 
 namespace Orvanta::App::View {
 
 using Panel::Component::ModelScene;
-using Panel::Component::StudyLoader;
 
 namespace {
-
-// Runs the event loop until the stream ends; the last value or the error.
-template <class T>
-std::pair<std::optional<T>, std::exception_ptr> Await(const Rx::Observable<T>& stream) {
-  std::optional<T> value;
-  std::exception_ptr error;
-  QEventLoop loop;
-  bool done = false;
-  auto finish = [&] {
-    done = true;
-    loop.quit();
-  };
-  Rx::Subscription s = stream.Subscribe([&](const T& v) { value = v; },
-                                        [&](std::exception_ptr e) {
-                                          error = e;
-                                          finish();
-                                        },
-                                        finish);
-  if (!done) loop.exec();
-  s.Unsubscribe();
-  return {std::move(value), error};
-}
-
-std::optional<std::string> ReadPassword() {
-  if (const char* env = std::getenv("ORVANTA_PASSWORD")) return std::string(env);
-  if (!::isatty(STDIN_FILENO)) return std::nullopt;
-  std::fputs("password: ", stderr);
-  termios saved{};
-  ::tcgetattr(STDIN_FILENO, &saved);
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  std::string password;
-  std::getline(std::cin, password);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  std::fputs("\n", stderr);
-  return password;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 // The bottom bar of the demo host: "组织列表", "病灶信息", "背景".
 constexpr const char* kBarQml = R"(
@@ -160,109 +105,45 @@ Window {
 }  // namespace
 
 struct PanelsSession::State {
-  std::unique_ptr<Platform::QtPlatform> platform;
-  std::unique_ptr<Utilities::Arab> database;
-  std::unique_ptr<Engine::Scene> scene;
-  Engine::Camera* camera = nullptr;
-  std::unique_ptr<ModelScene> model;
-  DOs::TissueFileInfo record;
-  ~State() {
-    model.reset();
-    scene.reset();
-    Common::ObservableWebRequest::SetHttpClient(nullptr);
-  }
+  std::unique_ptr<StudySession> session;
 };
 
 PanelsSession::PanelsSession(std::unique_ptr<State> state) : state_(std::move(state)) {}
 PanelsSession::~PanelsSession() = default;
 Engine::Scene& PanelsSession::Scene() {
-  return *state_->scene;
+  return state_->session->View().scene;
 }
 Engine::Camera& PanelsSession::Camera() {
-  return *state_->camera;
+  return *state_->session->View().camera;
 }
 ModelScene& PanelsSession::Model() {
-  return *state_->model;
+  return state_->session->View().model;
 }
 const DOs::TissueFileInfo& PanelsSession::Record() const {
-  return state_->record;
+  return state_->session->Loaded().record;
 }
 Platform::QtScheduler& PanelsSession::Scheduler() {
-  return state_->platform->scheduler;
+  return state_->session->Services().scheduler;
 }
 Platform::ScreenMetrics PanelsSession::ScreenMetrics() const {
-  return state_->platform->screen.Metrics();
+  return state_->session->Services().screen.Metrics();
 }
 
 std::vector<DOs::TissueFileDescriptor> PanelsSession::Lesions() const {
   std::vector<DOs::TissueFileDescriptor> out;
-  for (const auto& d : state_->record.modelFileInfoList)
+  for (const auto& d : state_->session->Loaded().record.modelFileInfoList)
     if (d.groupType == static_cast<int32_t>(Common::ObjectType::Tumor)) out.push_back(d);
   return out;
 }
 
 std::unique_ptr<PanelsSession> PanelsSession::Open(const ViewOptions& options, std::string* error) {
-  auto fail = [error](std::string text) {
-    *error = std::move(text);
-    return nullptr;
-  };
-  const std::string host = options.host ? *options.host
-                           : !Env("ORVANTA_HOST").empty()
-                               ? Env("ORVANTA_HOST")
-                               : std::string(Define::NetworkLink::DefaultHost);
-  const std::string caFile = options.caFile ? *options.caFile : Env("ORVANTA_CA_FILE");
-  try {
-    Define::NetworkLink::SetHost(host);
-  } catch (const std::exception& e) {
-    return fail(std::string("bad --host: ") + e.what());
-  }
-  const auto password = ReadPassword();
-  if (!password) return fail("no password: set ORVANTA_PASSWORD or run on a terminal");
-
+  int code = 1;
   auto state = std::make_unique<State>();
-  state->platform =
-      std::make_unique<Platform::QtPlatform>(Platform::QtPlatform::Settings{caFile, "Orvanta"});
-  Platform::QtPlatform& platform = *state->platform;
-  if (!platform.http.SetupError().empty()) return fail(platform.http.SetupError());
-  Common::ObservableWebRequest::SetHttpClient(&platform.http);
-
-  const auto [answer, _] = Await(Define::ServicePostJson<DOs::UserLoginInfo>(
-      Define::NetworkLink::Login(),
-      Panel::LoginBody(*options.account, *password, platform.device.MacAddress()),
-      platform.scheduler));
-  if (!answer || answer->code != 200 || !answer->data)
-    return fail("sign-in failed: " +
-                (answer ? answer->message : std::string(Define::kNetworkFailureMessage)));
-  Common::ObservableWebRequest::AddPair(
-      {std::string(LoginStatusManager::AuthorizationHeader), answer->data->token()});
-  const std::string userId = answer->data->id.value_or("");
-
-  const std::filesystem::path dataDir = options.dataDir
-                                            ? std::filesystem::path(*options.dataDir)
-                                            : std::filesystem::path(platform.files.DataDirectory());
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  try {
-    state->database =
-        std::make_unique<Utilities::Arab>(Utilities::ArabOptions{dataDir.string(), {}});
-  } catch (const std::exception& e) {
-    return fail(std::string("cannot open the local database: ") + e.what());
-  }
-
-  state->scene = std::make_unique<Engine::Scene>(&platform.scheduler);
-  state->scene->SetScreen(static_cast<float>(options.width), static_cast<float>(options.height));
-  state->camera = state->scene->CreateNode("Main Camera")->AddComponent<Engine::Camera>();
-  state->camera->SetBackgroundColor(Engine::Color(0.0627f, 0.0745f, 0.0902f, 1));  // "#101317"
-  state->camera->SetNearClipPlane(0.01f);
-  state->camera->SetFarClipPlane(100);
-  state->model = std::make_unique<ModelScene>(*state->scene, Panel::Component::MakeModelMaterial());
-  StudyLoader loader({&platform.scheduler, &platform.background, dataDir, state->database.get()},
-                     *state->model, userId);
-  const auto [loaded, loadError] = Await(loader.Load(*options.study));
-  if (loadError || !loaded) return fail(Panel::Component::DescribeFailure(loadError));
-  state->record = loaded->record;
-  state->model->Complete(*state->camera,
-                         static_cast<float>(options.width) / static_cast<float>(options.height));
+  state->session = StudySession::SignIn(options, error, &code);
+  if (!state->session || !state->session->Load(options, error)) return nullptr;
+  ViewScene& view = state->session->View();
+  view.model.Complete(*view.camera,
+                      static_cast<float>(options.width) / static_cast<float>(options.height));
   return std::make_unique<PanelsSession>(std::move(state));
 }
 

@@ -1,98 +1,26 @@
 #include "app/view/study_mode.h"
 
-#include <termios.h>
-#include <unistd.h>
-
-#include <QEventLoop>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "account/login_request.h"
-#include "account/login_status_manager.h"
-#include "app/view/view_scene.h"
+#include "app/view/study_session.h"
 #include "net/network_link.h"
-#include "net/observable_web_request.h"
 #include "net/records/model_info.h"
-#include "net/records/user_login_info.h"
 #include "net/service_call.h"
 #include "net/url_encode.h"
-#include "platform/qt/qt_platform.h"
-#include "store/arab.h"
 #include "viewer/study_loader.h"
 
 namespace Orvanta::App::View {
 namespace {
 
-using Panel::Component::StudyLoader;
-
-template <class T>
-struct Awaited {
-  std::optional<T> value;  // the last value
-  std::exception_ptr error;
-};
-
-// Runs the event loop until the stream ends.
-template <class T>
-Awaited<T> Await(const Rx::Observable<T>& stream) {
-  Awaited<T> out;
-  QEventLoop loop;
-  bool done = false;
-  Rx::Subscription s = stream.Subscribe([&](const T& v) { out.value = v; },
-                                        [&](std::exception_ptr e) {
-                                          out.error = e;
-                                          done = true;
-                                          loop.quit();
-                                        },
-                                        [&] {
-                                          done = true;
-                                          loop.quit();
-                                        });
-  if (!done) loop.exec();
-  s.Unsubscribe();
-  return out;
-}
-
 void Fail(const std::string& line) {
   std::fprintf(stderr, "orvanta-view: %s\n", line.c_str());
-}
-
-std::optional<std::string> ReadPassword() {
-  if (const char* env = std::getenv("ORVANTA_PASSWORD")) return std::string(env);
-  if (!::isatty(STDIN_FILENO)) return std::nullopt;
-  std::fputs("password: ", stderr);
-  termios saved{};
-  ::tcgetattr(STDIN_FILENO, &saved);
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  std::string password;
-  std::getline(std::cin, password);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  std::fputs("\n", stderr);
-  return password;
-}
-
-// The service's answer with its message, or the failure text of the envelope.
-template <class T>
-std::optional<T> Call(const Rx::Observable<Define::ObservableResponse<T>>& call,
-                      std::string* message) {
-  const auto r = Await(call);
-  if (!r.value) {
-    *message = std::string(Define::kNetworkFailureMessage);
-    return std::nullopt;
-  }
-  if (r.value->code != 200 || !r.value->data) {
-    *message = r.value->message;
-    return std::nullopt;
-  }
-  return r.value->data;
 }
 
 std::string Text(const std::optional<std::string>& s) {
@@ -161,93 +89,44 @@ void PrintProgress(float p, int done, int count) {
 }  // namespace
 
 int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
-  const std::string host = options.host ? *options.host
-                           : std::getenv("ORVANTA_HOST")
-                               ? std::getenv("ORVANTA_HOST")
-                               : std::string(Define::NetworkLink::DefaultHost);
-  const std::string caFile = options.caFile                   ? *options.caFile
-                             : std::getenv("ORVANTA_CA_FILE") ? std::getenv("ORVANTA_CA_FILE")
-                                                              : std::string();
-  try {
-    Define::NetworkLink::SetHost(host);
-  } catch (const std::exception& e) {
-    Fail(std::string("bad --host: ") + e.what());
-    return 2;
+  std::string error;
+  int code = 1;
+  const auto session = StudySession::SignIn(options, &error, &code);
+  if (!session) {
+    Fail(error);
+    return code;
   }
-  const auto password = ReadPassword();
-  if (!password) {
-    Fail("no password: set ORVANTA_PASSWORD or run on a terminal");
-    return 2;
-  }
+  if (options.list) return ListStudies(session->UserId(), session->Services().scheduler);
 
-  Platform::QtPlatform platform(Platform::QtPlatform::Settings{caFile, "Orvanta"});
-  if (!platform.http.SetupError().empty()) {
-    Fail(platform.http.SetupError());
-    return 1;
-  }
-  Common::ObservableWebRequest::SetHttpClient(&platform.http);
-  struct Reset {
-    ~Reset() { Common::ObservableWebRequest::SetHttpClient(nullptr); }
-  } reset;
-
-  std::string message;
-  const auto user =
-      Call(Define::ServicePostJson<DOs::UserLoginInfo>(
-               Define::NetworkLink::Login(),
-               Panel::LoginBody(*options.account, *password, platform.device.MacAddress()),
-               platform.scheduler),
-           &message);
-  if (!user) {
-    Fail("sign-in failed: " + message);
-    return 1;
-  }
-  // The session's header, as a sign-in adds it; nothing is remembered on the device.
-  Common::ObservableWebRequest::AddPair(
-      {std::string(LoginStatusManager::AuthorizationHeader), user->token()});
-  const std::string userId = Text(user->id);
-  if (options.list) return ListStudies(userId, platform.scheduler);
-
-  const std::filesystem::path dataDir = options.dataDir
-                                            ? std::filesystem::path(*options.dataDir)
-                                            : std::filesystem::path(platform.files.DataDirectory());
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  std::unique_ptr<Utilities::Arab> database;
-  try {
-    database = std::make_unique<Utilities::Arab>(Utilities::ArabOptions{dataDir.string(), {}});
-  } catch (const std::exception& e) {
-    Fail(std::string("cannot open the local database: ") + e.what());
-    return 1;
-  }
-
-  ViewScene view(platform.scheduler, options);
-  StudyLoader loader({&platform.scheduler, &platform.background, dataDir, database.get()},
-                     view.model, userId);
-
-  const Common::ModelDownloader& downloader = loader.Downloader();
-  auto progress = downloader.downLoadProgress().Subscribe([&downloader](float p) {
-    if (downloader.fileCount() > 0 || p > 0)
-      PrintProgress(p, std::min(downloader.completeIndex(), downloader.fileCount()),
-                    downloader.fileCount());
-  });
-  const auto loaded = Await(loader.Load(*options.study));
-  progress.Unsubscribe();
+  const bool loaded =
+      session->Load(options, &error, [](const Common::ModelDownloader& downloader, float p) {
+        if (downloader.fileCount() > 0 || p > 0)
+          PrintProgress(p, std::min(downloader.completeIndex(), downloader.fileCount()),
+                        downloader.fileCount());
+      });
   std::fputs("\n", stderr);
-  if (loaded.error || !loaded.value) {
-    Fail(Panel::Component::DescribeFailure(loaded.error));
+  if (!loaded) {
+    Fail(error);
     return 1;
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(loaded.value->elapsed);
+  ViewScene& view = session->View();
+  const Panel::Component::LoadedStudy& study = session->Loaded();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(study.elapsed);
   std::printf("built %zu objects, %zu triangles from the %s in %lld ms\n", view.model.ObjectCount(),
               view.model.TriangleCount(),
-              loaded.value->source == Common::BatchSource::Cache ? "cache" : "service",
+              study.source == Common::BatchSource::Cache ? "cache" : "service",
               static_cast<long long>(ms.count()));
   std::fflush(stdout);
   if (showStudy) {
     const Engine::Bounds bounds = view.model.Complete(
         *view.camera, static_cast<float>(options.width) / static_cast<float>(options.height));
-    OpenedStudy opened{view.scene,    *view.camera,   view.model,        bounds,
-                       *loaded.value, *options.study, platform.scheduler};
+    OpenedStudy opened{view.scene,
+                       *view.camera,
+                       view.model,
+                       bounds,
+                       study,
+                       *options.study,
+                       session->Services().scheduler};
     return showStudy(opened);
   }
   return view.Show(options);
