@@ -34,6 +34,7 @@
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
 #include "engine/primitives.h"
+#include "engine/quick/bench/frame_measure.h"
 #include "engine/quick/scene_view.h"
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -85,33 +86,9 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Mean frame time (seconds) over `seconds` of continuous rendering while the model turns
-// a little every frame (an engine frame mirrored into the view, as while the user turns it).
+// Mean frame time (seconds) while the model turns.
 double FrameTime(QQuickWindow& window, Scene& scene, Node& model, double seconds) {
-  const int warmup = 5;
-  int frames = 0;
-  QElapsedTimer clock;
-  QEventLoop loop;
-  auto connection = QObject::connect(
-      &window, &QQuickWindow::frameSwapped, &window,
-      [&] {
-        ++frames;
-        if (frames == warmup) clock.start();
-        if (frames > warmup && clock.elapsed() >= seconds * 1000) {
-          loop.quit();
-          return;
-        }
-        model.Rotate(Vec3(0, 0.5f, 0));
-        scene.Step();
-        window.update();
-      },
-      Qt::QueuedConnection);
-  QTimer::singleShot(static_cast<int>(seconds * 1000) + 120000, &loop, &QEventLoop::quit);
-  window.update();
-  loop.exec();
-  QObject::disconnect(connection);
-  const double elapsed = clock.isValid() ? clock.nsecsElapsed() / 1e9 : 0;
-  return frames > warmup ? elapsed / (frames - warmup) : 0;
+  return Engine::Quick::Bench::RunFrames(window, scene, model, seconds).FrameTime();
 }
 
 template <class T>

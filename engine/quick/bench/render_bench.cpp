@@ -22,6 +22,7 @@
 #include "engine/mesh_renderer.h"
 #include "engine/node.h"
 #include "engine/primitives.h"
+#include "engine/quick/bench/frame_measure.h"
 #include "engine/quick/scene_view.h"
 #include "engine/scene.h"
 
@@ -62,33 +63,8 @@ bool Parse(int argc, char** argv, Options& o) {
   return o.triangles >= 8 && o.seconds > 0 && o.width > 0 && o.height > 0;
 }
 
-// Renders continuously and counts swapped frames over `seconds`, after `warmup` frames.
-// Every frame turns the model a little (an engine frame mirrored into the view), as while
-// the user turns it: a view whose scene did not change would not draw its 3D layer again.
-double MeasureFps(QQuickWindow& window, Scene& scene, Node& model, double seconds, int warmup = 5) {
-  int frames = 0;
-  QElapsedTimer clock;
-  QEventLoop loop;
-  auto connection = QObject::connect(
-      &window, &QQuickWindow::frameSwapped, &window,
-      [&] {
-        ++frames;
-        if (frames == warmup) clock.start();
-        if (frames > warmup && clock.elapsed() >= seconds * 1000) {
-          loop.quit();
-          return;
-        }
-        model.Rotate(Vec3(0, 0.5f, 0));
-        scene.Step();
-        window.update();
-      },
-      Qt::QueuedConnection);
-  QTimer::singleShot(static_cast<int>(seconds * 1000) + 120000, &loop, &QEventLoop::quit);
-  window.update();
-  loop.exec();
-  QObject::disconnect(connection);
-  const double elapsed = clock.isValid() ? clock.nsecsElapsed() / 1e9 : 0;
-  return elapsed > 0 ? (frames - warmup) / elapsed : 0;
+double MeasureFps(QQuickWindow& window, Scene& scene, Node& model, double seconds) {
+  return Orvanta::Engine::Quick::Bench::RunFrames(window, scene, model, seconds).FramesPerSecond();
 }
 
 }  // namespace
