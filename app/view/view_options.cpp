@@ -24,6 +24,10 @@ const char* const kViewUsage =
     "  --clip-plane  NX,NY,NZ,W: cut away where NX*x+NY*y+NZ*z-W > 0 in the fitted model's\n"
     "                frame (metres; repeatable, up to 7)\n"
     "  --alpha       the opacity of every tissue, 0 to 1\n"
+    "  --clip-box    the clip box tool's default box around the tissues (with its faces)\n"
+    "  --clip-box-inset F | T,B,L,R,F,K  the same box with every face (or each face: top,\n"
+    "                bottom, left, right, front, back) moved in by that fraction of its\n"
+    "                edge, 0 to 0.45; leaves room for one --clip-plane\n"
     "  --panels      with --study: the tissue list, palette, lesion strip and background\n"
     "                chooser over the model (the screenshot shows the tissue list)\n"
     "  --tools       with the tool bar: layer display, measurement, clip box, clip plane;\n"
@@ -120,6 +124,22 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
         p.error = "bad --alpha " + *text + " (0 to 1)";
       else if (text)
         o.alpha = alpha;
+    } else if (a == "--clip-box") {
+      o.clipBox = true;
+    } else if (a == "--clip-box-inset") {
+      std::optional<std::string> text;
+      value(i, text);
+      std::array<float, 6> inset{};
+      const bool one = text && text->find(',') == std::string::npos;
+      bool ok = text && ParseFloats(*text, inset.data(), one ? 1 : 6);
+      if (one) inset.fill(inset[0]);
+      for (float f : inset) ok = ok && f >= 0 && f <= 0.45f;
+      if (text && !ok)
+        p.error = "bad --clip-box-inset " + *text + " (F or T,B,L,R,F,K, each 0 to 0.45)";
+      else if (text) {
+        o.clipBox = true;
+        o.clipBoxInset = inset;
+      }
     } else if (a == "--password") {
       p.error =
           "a password is never given on the command line (ps shows it): set "
@@ -131,6 +151,11 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
     }
   }
   if (!p.error.empty()) return p;
+  // The box takes six of the shader's seven plane slots.
+  if (o.clipBox && o.clipPlanes.size() > 1) {
+    p.error = "--clip-box leaves room for one --clip-plane";
+    return p;
+  }
   if (o.StudyMode()) {
     if (!o.files.empty() || o.demo)
       p.error = "files and --demo do not go with --account";

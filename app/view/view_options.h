@@ -19,6 +19,10 @@ struct ViewOptions {
   // frame, at most seven; one opacity for every tissue.
   std::vector<std::array<float, 4>> clipPlanes;
   std::optional<float> alpha;
+  // The clip box tool's default box over the tissues, its faces (top, bottom, left,
+  // right, front, back) moved in by these fractions of the box's edge (0 cuts nothing).
+  bool clipBox = false;
+  std::array<float, 6> clipBoxInset{};
   bool panels = false;  // with --study: the model page's panels over it
   // Tools mode (with --study): the model tools and their tool bar; `tool` starts with
   // that tool (0..3) on.

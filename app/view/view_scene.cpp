@@ -5,6 +5,8 @@
 #include "app/view/view_window.h"
 #include "engine/mesh_renderer.h"
 #include "engine/quick/view/view_manipulator.h"
+#include "tools/clip_box.h"
+#include "tools/tool_templates.h"
 
 namespace Orvanta::App::View {
 
@@ -54,12 +56,28 @@ void ApplyLooks(const Panel::Component::ModelScene& model, const ViewOptions& op
     }
   }
 }
+// The clip box tool as the model page starts it, each face moved in by its fraction of
+// the box's edge.
+void AddClipBox(const Panel::Component::ModelScene& model, const std::array<float, 6>& inset) {
+  Model::Tools::RegisterToolTemplates();
+  std::vector<Engine::MeshRenderer*> renderers;
+  for (auto* c : model.TissueControllers())
+    if (c->meshRenderer()) renderers.push_back(c->meshRenderer());
+  auto* box = model.TissueGroup()->AddComponent<Model::Tools::ClipBox>();
+  box->SetClippedRenderers(&renderers);
+  box->SetActive(true);
+  const float e = box->edgeLength();
+  // Top, right and back lie on the positive side of their axes.
+  box->SetOffset(
+      {-inset[0] * e, inset[1] * e, inset[2] * e, -inset[3] * e, inset[4] * e, -inset[5] * e});
+}
 }  // namespace
 
 int ViewScene::Show(const ViewOptions& options) {
   const Engine::Bounds bounds = model.Complete(
       *camera, static_cast<float>(options.width) / static_cast<float>(options.height));
   ApplyLooks(model, options);
+  if (options.clipBox) AddClipBox(model, options.clipBoxInset);
   model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(
       camera, std::max(glm::length(bounds.extents), 1e-4f));
   return ShowScene(scene, scheduler,

@@ -27,6 +27,14 @@ TEST(ViewOptionsTest, StudyLines) {
   EXPECT_EQ(cut.options.clipPlanes[0][2], -2);
   EXPECT_EQ(cut.options.clipPlanes[0][3], 0.5f);
   EXPECT_EQ(cut.options.alpha, 0.4f);
+  const auto box = Parse({"x.ply", "--clip-box-inset", "0.2", "--clip-plane", "1,0,0,0"});
+  ASSERT_EQ(box.error, "");
+  EXPECT_TRUE(box.options.clipBox);
+  EXPECT_EQ(box.options.clipBoxInset, (std::array<float, 6>{.2f, .2f, .2f, .2f, .2f, .2f}));
+  const auto faces = Parse({"x.ply", "--clip-box-inset", "0,0.1,0,0,0,0.45"});
+  ASSERT_EQ(faces.error, "");
+  EXPECT_EQ(faces.options.clipBoxInset, (std::array<float, 6>{0, .1f, 0, 0, 0, .45f}));
+  EXPECT_TRUE(Parse({"x.ply", "--clip-box"}).options.clipBox);
   const auto panels = Parse({"--account", "a", "--study", "G1", "--panels"});
   ASSERT_EQ(panels.error, "");
   EXPECT_TRUE(panels.options.panels);
@@ -59,6 +67,10 @@ TEST(ViewOptionsTest, RefusedLines) {
       {"--account", "a", "--study", "G", "--tools", "--tool", "4"},
       {"--account", "a", "--study", "G", "--tools", "--tool", "x"},
       {"x.ply", "--tools"},
+      {"x.ply", "--clip-box-inset", "0.5"},
+      {"x.ply", "--clip-box-inset", "0.1,0.1"},
+      {"x.ply", "--clip-box-inset", "0,0,0,0,0,-0.1"},
+      {"x.ply", "--clip-box", "--clip-plane", "1,0,0,0", "--clip-plane", "0,1,0,0"},
   };
   for (const auto& args : bad) {
     const auto p = Parse(args);

@@ -10,14 +10,19 @@ bool cut(bool on, vec4 plane)
     return on && dot(plane.xyz, vWorldPosition) - plane.w > 0.0;
 }
 
-// The enabled plane this kept fragment lies closest to: the one whose cut exposed it.
-void nearest(bool on, vec4 plane, inout float best, inout vec3 normal)
+// The enabled plane through which the view ray from this kept fragment first leaves the
+// kept region: the cut face the viewer sees here. (The plane nearest to the fragment is
+// not it: behind a front cut, the far wall may lie close to a side plane.)
+void exposing(bool on, vec4 plane, vec3 toEye, inout float best, inout vec3 normal)
 {
     if (!on)
         return;
-    float d = dot(plane.xyz, vWorldPosition) - plane.w;
-    if (d > best) {
-        best = d;
+    float rate = dot(plane.xyz, toEye);
+    if (rate <= 0.0)
+        return;
+    float t = (plane.w - dot(plane.xyz, vWorldPosition)) / rate;
+    if (t < best) {
+        best = t;
         normal = plane.xyz;
     }
 }
@@ -39,16 +44,16 @@ void MAIN()
     // Of a closed surface only a cut lets the inside be seen: shade it as the cut face,
     // turned to the viewer along the plane, a little darker than the tissue.
     if (capCuts && anyPlane && gl_FrontFacing != frontOutward) {
-        float best = -1e30;
-        vec3 n = vec3(0.0, 0.0, 1.0);
-        nearest(clipPlaneOn, clipPlane, best, n);
-        nearest(clipPlaneTopOn, clipPlaneTop, best, n);
-        nearest(clipPlaneBottomOn, clipPlaneBottom, best, n);
-        nearest(clipPlaneLeftOn, clipPlaneLeft, best, n);
-        nearest(clipPlaneRightOn, clipPlaneRight, best, n);
-        nearest(clipPlaneFrontOn, clipPlaneFront, best, n);
-        nearest(clipPlaneBackOn, clipPlaneBack, best, n);
         vec3 toEye = normalize(CAMERA_POSITION - vWorldPosition);
+        float best = 1e30;
+        vec3 n = toEye;  // no plane between: the camera is inside, the wall faces it
+        exposing(clipPlaneOn, clipPlane, toEye, best, n);
+        exposing(clipPlaneTopOn, clipPlaneTop, toEye, best, n);
+        exposing(clipPlaneBottomOn, clipPlaneBottom, toEye, best, n);
+        exposing(clipPlaneLeftOn, clipPlaneLeft, toEye, best, n);
+        exposing(clipPlaneRightOn, clipPlaneRight, toEye, best, n);
+        exposing(clipPlaneFrontOn, clipPlaneFront, toEye, best, n);
+        exposing(clipPlaneBackOn, clipPlaneBack, toEye, best, n);
         float lambert = abs(dot(normalize(n), toEye));
         rgb *= capShade * (ambient + (1.0 - ambient) * lambert);
     } else if (normalShading) {

@@ -71,5 +71,21 @@ TEST_F(SolidCutTest, TissuesInsideStayVisibleAndAreCutTheSameWay) {
   EXPECT_LE(AtWorld(image, outer).Distance(CapAt(kTissue, outer)), 4) << AtWorld(image, outer);
 }
 
+TEST_F(SolidCutTest, ABoxCornerShowsTheFaceTheViewLooksThrough) {
+  Node* sphere = AddSphere(kTissue, 0.6f, Vec3(0));
+  // A side plane too (x < -0.3 goes): behind the front cut near it, the far wall lies
+  // closer to the side plane than to the front one, yet the front cut is what is seen.
+  auto* renderer = sphere->GetComponent<MeshRenderer>();
+  renderer->GetMaterial()->EnableKeyword("_CLIPPING_PLANE_LEFT");
+  PropertyBlock block;
+  renderer->GetPropertyBlock(block);
+  block.SetVector("_ClipPlaneLeft", Vec4(-1, 0, 0, 0.3f));
+  renderer->SetPropertyBlock(block);
+  const QImage image = Render();
+  for (const Vec3& p : {Vec3(-0.1f, 0, 0), Vec3(-0.1f, 0.3f, 0), Vec3(0, 0, 0)})
+    EXPECT_LE(AtWorld(image, p).Distance(CapAt(kTissue, p)), 4)
+        << "at " << ToString(p) << ": " << AtWorld(image, p) << " against " << CapAt(kTissue, p);
+}
+
 }  // namespace
 }  // namespace Orvanta::Engine::Quick::Testing
