@@ -346,6 +346,26 @@ void BasePanel::AddInputLigihtEvent(const QList<QQuickItem*>& inputList,
                              }
                            }
                          }));
+  // On the desktop the keyboard focus is the tap: Tab into a field highlights its
+  // underline, and focus leaving every field removes the highlight.
+  for (const auto& input : state->inputs) {
+    if (!input) continue;
+    subscriptions_.Add(UI::FromSignal(input, "activeFocusChanged(bool)")
+                           .Subscribe([weak = std::weak_ptr<State>(state), image](const Rx::Unit&) {
+                             auto s = weak.lock();
+                             if (!s) return;
+                             QQuickItem* focused = nullptr;
+                             for (const auto& in : s->inputs)
+                               if (in && in->hasActiveFocus()) focused = in;
+                             for (qsizetype k = 0; k < s->lines.size(); ++k) {
+                               QQuickItem* img = image(s->lines[k]);
+                               if (!img) continue;
+                               const bool lit =
+                                   focused && k < s->inputs.size() && s->inputs[k] == focused;
+                               UI::SetColor(img, lit ? s->highlight : s->bottom);
+                             }
+                           }));
+  }
   subscriptions_.Add(context->Touch().OnTap([state, image](const UI::Finger& f) {
     for (qsizetype i = 0; i < state->inputs.size(); ++i) {
       QQuickItem* input = state->inputs[i];
