@@ -56,9 +56,14 @@ void ApplyLooks(const Panel::Component::ModelScene& model, const ViewOptions& op
 }
 }  // namespace
 
-int ViewScene::Show(const ViewOptions& options) {
+int ViewScene::Show(const ViewOptions& options, Framing framing) {
   const Engine::Bounds bounds = model.Complete(
       *camera, static_cast<float>(options.width) / static_cast<float>(options.height));
+  // The camera fits the model's bounding sphere about the group's centre, so the turned
+  // model stays inside the view.
+  if (framing == Framing::ThreeQuarter)
+    model.ModelGroup()->SetRotation(Engine::AngleAxis(30, Engine::kRight) *
+                                    Engine::AngleAxis(-45, Engine::kUp));
   ApplyLooks(model, options);
   model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(
       camera, std::max(glm::length(bounds.extents), 1e-4f));

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,52 @@ TEST_F(ViewTest, ScreenshotShowsTheWholeModelCentred) {
   EXPECT_NEAR((minX + maxX) / 2.0, image.width() / 2.0, 3);
   EXPECT_NEAR((minY + maxY) / 2.0, image.height() / 2.0, 3);
   EXPECT_GT(maxX - minX, image.width() / 3);
+}
+
+// A model file that is no study opens turned: a plate lying in the x-z plane would be
+// a line seen from the front.
+TEST_F(ViewTest, AFlatModelFileIsNotSeenEdgeOn) {
+  {
+    std::ofstream out(dir_ / "plate.stl");
+    out << "solid plate\n";
+    const char* tris[2][3] = {{"0 0 0", "100 0 100", "100 0 0"}, {"0 0 0", "0 0 100", "100 0 100"}};
+    for (const auto& t : tris) {
+      out << "facet normal 0 1 0\nouter loop\n";
+      for (const char* v : t) out << "vertex " << v << "\n";
+      out << "endloop\nendfacet\n";
+    }
+    out << "endsolid plate\n";
+  }
+  const ViewRun r = RunView({Path("plate.stl"), "--screenshot", Path("plate.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage image(Path("plate.png"));
+  ASSERT_FALSE(image.isNull());
+  const QRgb background = image.pixel(0, 0);
+  int minY = image.height(), maxY = -1, drawn = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) {
+        ++drawn;
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxY, 0) << "nothing drawn";
+  EXPECT_GT(maxY - minY, image.width() / 5);
+  EXPECT_GT(drawn, image.width() * image.width() / 20);
+}
+
+TEST_F(ViewTest, HelpNeedsNoDisplay) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  process.setProcessEnvironment(env);
+  process.start(ORVANTA_VIEW_PATH, {"--help"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith("usage: orvanta-view"));
 }
 
 TEST_F(ViewTest, BadFilesAreReportedAndTheRestIsShown) {
