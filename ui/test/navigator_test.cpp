@@ -3,6 +3,8 @@
 // input-underline highlight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QQmlEngine>
 
 #include "ui/nav/navigator.h"
@@ -184,6 +186,9 @@ TEST_F(UiNavigatorTest, UnknownKeysAndTemplatesWithoutAPageChangeNothing) {
   EXPECT_EQ(ViewCount(), 1);
   ASSERT_EQ(log.error.size(), 2u);
   EXPECT_NE(log.error[0].find("carries no page"), std::string::npos);
+  // A route of a later build is only a diagnostic line.
+  EXPECT_NE(std::find(log.debug.begin(), log.debug.end(), "route not registered: Nope"),
+            log.debug.end());
 }
 
 TEST_F(UiNavigatorTest, NavigationActionsAreThrottledTogether) {
