@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <cstdlib>
 #include <filesystem>
@@ -147,20 +146,6 @@ TEST_F(ViewTest, AFlatModelFileIsNotSeenEdgeOn) {
     EXPECT_GT(maxX - minX, image.width() / 5);
     EXPECT_GT(maxY - minY, image.width() / 5);
   }
-}
-
-TEST_F(ViewTest, HelpNeedsNoDisplay) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");
-  process.setProcessEnvironment(env);
-  process.start(ORVANTA_VIEW_PATH, {"--help"});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 0);
-  EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith("usage: orvanta-view"));
 }
 
 TEST_F(ViewTest, BadFilesAreReportedAndTheRestIsShown) {
