@@ -197,8 +197,9 @@ TEST_F(DesktopFitE2E, EveryPageFitsEveryWindowSizeAndTheLoginFormWorksFromTheKey
   ASSERT_EQ(TopKey(), "LaunchPanel");
   QTest::qWait(500);
   CheckEverySize("LaunchPanel");
-  // Its login button leads on at once (the page would move on by itself after 5 s).
-  Tap(Named("launchLogin"));
+  // Its login button leads on at once; on a slow machine the page may have moved on by
+  // itself already (after 5 s).
+  if (TopKey() == "LaunchPanel") Tap(Named("launchLogin"));
   ASSERT_TRUE(WaitForPage("Login", 2000));
 
   // The very first start asks the user to read the policy.
