@@ -6,6 +6,7 @@
 #include "account/regex_util.h"
 #include "core/log/log.h"
 #include "ui/alerts/dialog_parts.h"
+#include "ui/alerts/open_link.h"
 #include "ui/nav/base_panel.h"
 #include "ui/nav/navigator.h"
 #include "ui/nav/signal_stream.h"
@@ -107,11 +108,11 @@ void OpenPolicy(const BasePanel& page) {
   LoginStatusManager& session = LoginStatusManager::Shared();
   const std::string url =
       session.Services().preferences->GetString(LoginStatusManager::PolicyUrlKey, "");
+  QPointer<QQuickItem> container = Container(page);
   if (!url.empty()) {
-    session.Services().browser->Open(url);
+    Utilities::OpenLink(*session.Services().browser, *session.Services().clipboard, url, container);
     return;
   }
-  QPointer<QQuickItem> container = Container(page);
   session.GetPolicyUrl([container](const std::string& text) {
     if (container)
       Utilities::ToastUtil::AddToastWith(QString::fromStdString(text),

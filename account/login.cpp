@@ -119,7 +119,18 @@ void Login::InstallHandlers() {
   }
   UI::UiContext* context = Context();
   if (QQuickItem* button = UI::FirstButton(loginButton); button && context) {
-    Subscriptions().Add(UI::Clicks(button)
+    // Enter in either field is a click of the login button while that is enabled (and
+    // the page not waiting for its request: keys pass no touch filter).
+    QPointer<QQuickItem> weakButton(button);
+    auto enter = [self, weakButton](QQuickItem* field) {
+      return UI::FromSignal(field, "accepted()").Filter([self, weakButton](const Rx::Unit&) {
+        return self && self->IsActive() && weakButton && weakButton->isEnabled();
+      });
+    };
+    std::vector<Rx::Observable<Rx::Unit>> submits{UI::Clicks(button)};
+    for (QQuickItem* field : {accountIF.data(), passwordIF.data()})
+      if (field) submits.push_back(enter(field));
+    Subscriptions().Add(Rx::Merge(std::move(submits))
                             .Debounce(Define::UIInterval::ResponseInterval, context->Scheduler())
                             .Subscribe([self] {
                               if (!self) return;
@@ -263,8 +274,8 @@ void Login::GetPolicyUpdateVersion() {
           .Subscribe([self](const Define::ObservableResponse<Json::Value>& r) {
             if (!self) return;
             Platform::Preferences& preferences = *self->session_.Services().preferences;
-            const PolicyCheck check =
-                DecidePolicyCheck(r, preferences.GetString(kPolicyVersionKey, ""));
+            const std::string agreed = preferences.GetString(kPolicyVersionKey, "");
+            const PolicyCheck check = DecidePolicyCheck(r, agreed);
             if (check.version) preferences.SetString(kPolicyVersionKey, *check.version);
             if (check.url) preferences.SetString(kPolicyUrlKey, *check.url);
             if (check.showUpdateDialog) {
@@ -273,11 +284,14 @@ void Login::GetPolicyUpdateVersion() {
               // the next start either, until the user agrees again and signs in.
               preferences.Remove(DOs::LoginAccountInfo::AgreementKey);
               preferences.Flush();
-              Utilities::CreatePolicyUpadteAlert(self->Container(), [self] {
-                if (!self) return;
-                self->SetToggle(true);
-                self->session_.AccountInfo().SetAgreementChecked(true);
-              });
+              Utilities::CreatePolicyUpadteAlert(
+                  self->Container(),
+                  [self] {
+                    if (!self) return;
+                    self->SetToggle(true);
+                    self->session_.AccountInfo().SetAgreementChecked(true);
+                  },
+                  agreed.empty());
               return;
             }
             if (check.loginIfPossible && self->session_.AccountInfo().CanLogin())

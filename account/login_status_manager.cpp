@@ -13,6 +13,7 @@
 #include "net/observable_web_request.h"
 #include "net/service_call.h"
 #include "net/url_encode.h"
+#include "platform/link_opener.h"
 
 namespace Orvanta {
 namespace {
@@ -165,7 +166,11 @@ void LoginStatusManager::GetPolicyUrl(std::function<void(const std::string&)> sh
                 }
                 const std::string address = Panel::JsonText(*url);
                 platform_.preferences->SetString(PolicyUrlKey, address);
-                if (platform_.browser->Open(address) != Platform::BrowserResult::Opened)
+                const Platform::LinkOutcome outcome =
+                    Platform::OpenOrCopy(*platform_.browser, *platform_.clipboard, address);
+                if (outcome == Platform::LinkOutcome::Copied)
+                  fail(std::string(Platform::LinkOutcomeText(outcome)));
+                else if (outcome == Platform::LinkOutcome::Refused)
                   fail(std::string(PolicyUrlFailure));
               },
               [fail](std::exception_ptr) { fail(std::string(PolicyUrlFailure)); }));

@@ -3,6 +3,7 @@
 #include "account/login_status_manager.h"
 #include "core/log/log.h"
 #include "ui/alerts/alert_util.h"
+#include "ui/alerts/open_link.h"
 #include "ui/alerts/toast_util.h"
 #include "ui/nav/signal_stream.h"
 #include "ui/nav/ui_context.h"
@@ -25,7 +26,8 @@ void OnClick(QQuickItem* dialog, QQuickItem* part, std::function<void()> handler
 
 }  // namespace
 
-QQuickItem* CreatePolicyUpadteAlert(QQuickItem* Paraent, std::function<void()> comfirmAction) {
+QQuickItem* CreatePolicyUpadteAlert(QQuickItem* Paraent, std::function<void()> comfirmAction,
+                                    bool firstRead) {
   UI::UiContext* context = UI::UiContext::Of(Paraent);
   if (!context) return nullptr;
   auto* dialog = qobject_cast<PolicyUpdate*>(
@@ -34,6 +36,7 @@ QQuickItem* CreatePolicyUpadteAlert(QQuickItem* Paraent, std::function<void()> c
     Log::Error("view set-up: Prefab/PolicyUpdate is not a PolicyUpdate");
     return nullptr;
   }
+  dialog->SetFirstRead(firstRead);
   QPointer<PolicyUpdate> weak(dialog);
   OnClick(dialog, dialog->AgreeBtn(), [weak, comfirmAction] {
     if (!weak || !weak->isVisible()) return;
@@ -50,7 +53,7 @@ QQuickItem* CreatePolicyUpadteAlert(QQuickItem* Paraent, std::function<void()> c
       const std::string url =
           session.Services().preferences->GetString(LoginStatusManager::PolicyUrlKey, "");
       if (!url.empty()) {
-        session.Services().browser->Open(url);
+        OpenLink(*session.Services().browser, *session.Services().clipboard, url, container);
         return;
       }
       session.GetPolicyUrl([container](const std::string& message) {

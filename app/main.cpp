@@ -11,16 +11,28 @@
 #include "app/app_settings.h"
 #include "app/application.h"
 
+namespace {
+Orvanta::App::ParsedSettings Parse(int argc, char** argv) {
+  return Orvanta::App::ParseSettings(
+      std::vector<std::string>(argv, argv + argc), [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      });
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The usage needs no display: before the toolkit, which aborts without one. Other
+  // mistakes are told after it has taken its own options (-platform ...) off the line.
+  if (Parse(argc, argv).help) {
+    std::fputs(Orvanta::App::Usage(), stdout);
+    return 0;
+  }
   QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
   QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
   QGuiApplication qt(argc, argv);
 
-  std::vector<std::string> args(argv, argv + argc);
-  const auto parsed = Orvanta::App::ParseSettings(args, [](const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  });
+  const auto parsed = Parse(argc, argv);
   if (parsed.help) {
     std::fputs(Orvanta::App::Usage(), stdout);
     return 0;

@@ -192,6 +192,48 @@ TEST_F(AccountPagesTest, FirstStartShowsTheLaunchPageForFiveSecondsSecondStartTh
   EXPECT_EQ(TopKey(), "Login");
 }
 
+TEST_F(AccountPagesTest, TheLaunchPageButtonsLeadToLoginAndRegistrationAtOnce) {
+  for (const char* button : {"launchLogin", "launchRegister"}) {
+    SCOPED_TRACE(button);
+    fake.preferences.Remove("isFirstLaunch");
+    LoginStatusManager::ResetShared();
+    LoginStatusManager::Configure(fake.Get());
+    Launch();
+    ASSERT_EQ(TopKey(), "LaunchPanel");
+    f.Advance(1s);
+    QQuickItem* item = launcher->navigator().TopPanel()->gameNode()->findChild<QQuickItem*>(button);
+    ASSERT_NE(item, nullptr);
+    Click(item);
+    const bool toRegister = std::string(button) == "launchRegister";
+    ASSERT_EQ(launcher->navigator().Stack().size(), toRegister ? 2u : 1u);
+    EXPECT_EQ(launcher->navigator().Stack()[0]->key(), "Login");
+    EXPECT_EQ(TopKey(), toRegister ? "Register" : "Login");
+    EXPECT_EQ(fake.preferences.GetString("isFirstLaunch", ""), "1");
+    f.Advance(10s);  // the launch page's own timer is gone with it
+    EXPECT_EQ(TopKey(), toRegister ? "Register" : "Login");
+    launcher.reset();
+    f.FlushDeletes();
+  }
+}
+
+TEST_F(AccountPagesTest, ALinkWhoseBrowserCannotStartSaysSoAndCopiesTheAddress) {
+  fake.preferences.SetString("isFirstLaunch", "1");
+  fake.preferences.SetString("policyVersion", "2");
+  fake.preferences.SetString("policyUrl", "https://svc.test/privacy.html");
+  ScriptPolicy("2");
+  Launch();
+  f.Advance(0ms);
+  Login* page = LoginPage();
+  ASSERT_NE(page, nullptr);
+  fake.browser.SetFailOpen(true);
+  emit qobject_cast<Utilities::InteractableText*>(page->agreementInteractableText)
+      ->clickInteractableText("policy");
+  EXPECT_EQ(Toasts(), QStringList{"无法打开页面，网址已复制到剪贴板"});
+  EXPECT_EQ(fake.clipboard.GetText(), "https://svc.test/privacy.html");
+  EXPECT_TRUE(fake.browser.Opened().empty());
+  EXPECT_EQ(TopKey(), "Login");
+}
+
 TEST_F(AccountPagesTest, RememberedCredentialsSignInAutomaticallyToTheRootPage) {
   fake.preferences.SetString("isFirstLaunch", "1");
   fake.preferences.SetString("policyVersion", "2");
@@ -244,6 +286,11 @@ TEST_F(AccountPagesTest, ChangedPolicyAsksFirstAndDisagreeingSignsNobodyIn) {
   ASSERT_NE(page, nullptr);
   auto dialogs = FindAll<Utilities::PolicyUpdate>(f.root.get());
   ASSERT_EQ(dialogs.size(), 1u);
+  // Nothing was agreed to before: the dialog asks to read the policy, not that it changed.
+  EXPECT_TRUE(dialogs[0]->FirstRead());
+  const QString text = dialogs[0]->PolicyInteractableText()->property("text").toString();
+  EXPECT_TRUE(text.contains(QStringLiteral("请您阅读"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("更新"))) << text.toStdString();
   EXPECT_FALSE(page->agreementToggle->property("checked").toBool());
   EXPECT_FALSE(LoginStatusManager::Shared().AccountInfo().AgreementChecked());
   EXPECT_FALSE(fake.preferences.Contains("AgreementKey"));
@@ -272,6 +319,9 @@ TEST_F(AccountPagesTest, AgreeingToTheChangedPolicySwitchesTheAgreementOn) {
   f.Advance(0ms);
   auto dialogs = FindAll<Utilities::PolicyUpdate>(f.root.get());
   ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_FALSE(dialogs[0]->FirstRead());  // version 1 was agreed to: it says it changed
+  EXPECT_TRUE(dialogs[0]->PolicyInteractableText()->property("text").toString().contains(
+      QStringLiteral("我们更新了")));
   Click(dialogs[0]->AgreeBtn());
   f.FlushDeletes();
   Login* page = LoginPage();

@@ -521,12 +521,25 @@ TEST_F(SessionTest, PolicyLink) {
   EXPECT_EQ(errors, (std::vector<std::string>{"不可用", "获取隐私协议失败", "获取隐私协议失败"}));
   EXPECT_EQ(fake.browser.Opened().size(), 1u);
 
+  // No browser starts: the address is on the clipboard, and the user is told so.
+  fake.browser.SetFailOpen(true);
+  fake.http.Script(
+      HttpMethod::Get, url,
+      FakeHttpClient::Response(
+          200, R"({"code":200,"message":"ok","data":{"version":"2","url":"https://h/p.html"}})"),
+      {}, 1);
+  session->GetPolicyUrl(show);
+  scheduler.AdvanceBy(0ms);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors.back(), "无法打开页面，网址已复制到剪贴板");
+  EXPECT_EQ(fake.clipboard.GetText(), "https://h/p.html");
+
   // Pending policy requests end with the sign-out.
   SignIn(2);
   session->GetPolicyUrl(show);
   session->Logout();
   scheduler.AdvanceBy(20s);
-  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors.size(), 4u);
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ int RunFilesMode(const ViewOptions& options) {
   Platform::QtScheduler scheduler;
   ViewScene view(scheduler, options);
   const Common::ModelParser parser(view.model.ModelMaterial());
+  bool study = false;  // a file names its tissue type: it is a patient study's
   for (const std::string& file : options.files) {
     try {
       DOs::TissueFileDescriptor d = DescriptorOf(file);
@@ -84,6 +85,7 @@ int RunFilesMode(const ViewOptions& options) {
         std::fprintf(stderr, "orvanta-view: %s: no triangles or lines\n", file.c_str());
         continue;
       }
+      study = study || result.TissueType >= 0;
       for (MeshData& m : records) view.model.HandleMeshData(m);
       const bool lines = records.front().Type == Common::ObjectType::FIBER;
       std::printf("%s: %zu vertices, %zu %s\n", file.c_str(), vertices, primitives,
@@ -100,7 +102,8 @@ int RunFilesMode(const ViewOptions& options) {
     std::fputs("orvanta-view: nothing to show\n", stderr);
     return 1;
   }
-  return view.Show(options);
+  const bool files = !options.files.empty();
+  return view.Show(options, files && !study ? Framing::ThreeQuarter : Framing::Front);
 }
 
 }  // namespace Orvanta::App::View

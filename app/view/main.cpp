@@ -16,6 +16,11 @@
 #include "app/view/view_options.h"
 
 int main(int argc, char** argv) {
+  // The usage needs no display: before the toolkit, which aborts without one.
+  if (Orvanta::App::View::ParseViewOptions(std::vector<std::string>(argv, argv + argc)).help) {
+    std::fputs(Orvanta::App::View::kViewUsage, stdout);
+    return 0;
+  }
   QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
   QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
   // Listing studies draws nothing: it runs without a display too.

@@ -9,7 +9,9 @@ const char* const kViewUsage =
     "       orvanta-view --account PHONE [--host URL] [--ca-file CA] [--data DIR]\n"
     "                    (--list | --study GUID [--panels | --tools [--tool N]]\n"
     "                    [--screenshot OUT.png] [--size WxH])\n"
-    "  FILE          a .ply or .stl model file (any other extension is read as STL)\n"
+    "       orvanta-view --help\n"
+    "  FILE          a .ply or .stl model file (any other extension is read as STL); a\n"
+    "                file that is not a patient study opens in a three-quarter view\n"
     "  --demo        add a torus and a sphere\n"
     "  --screenshot  render one frame into OUT.png and exit\n"
     "  --size        window size in pixels (default 390x844)\n"
@@ -76,7 +78,10 @@ ParsedOptions ParseViewOptions(const std::vector<std::string>& args) {
   };
   for (size_t i = 1; i < args.size() && p.error.empty(); ++i) {
     const std::string& a = args[i];
-    if (a == "--demo") {
+    if (a == "--help" || a == "-h") {
+      p.help = true;
+      return p;
+    } else if (a == "--demo") {
       o.demo = true;
     } else if (a == "--tools") {
       o.tools = true;

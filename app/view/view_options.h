@@ -34,6 +34,7 @@ struct ViewOptions {
 struct ParsedOptions {
   ViewOptions options;
   std::string error;  // empty when the line is usable
+  bool help = false;  // --help: print the usage, nothing else is read
 };
 
 // args[0] is the program. A password is never an argument: it comes from the

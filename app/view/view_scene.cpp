@@ -73,9 +73,14 @@ void AddClipBox(const Panel::Component::ModelScene& model, const std::array<floa
 }
 }  // namespace
 
-int ViewScene::Show(const ViewOptions& options) {
+int ViewScene::Show(const ViewOptions& options, Framing framing) {
   const Engine::Bounds bounds = model.Complete(
       *camera, static_cast<float>(options.width) / static_cast<float>(options.height));
+  // The camera fits the model's bounding sphere about the group's centre, so the turned
+  // model stays inside the view.
+  if (framing == Framing::ThreeQuarter)
+    model.ModelGroup()->SetRotation(Engine::AngleAxis(30, Engine::kRight) *
+                                    Engine::AngleAxis(-45, Engine::kUp));
   ApplyLooks(model, options);
   if (options.clipBox) AddClipBox(model, options.clipBoxInset);
   model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(

@@ -11,11 +11,16 @@
 
 namespace Orvanta::App::View {
 
+// How the model is first seen: a study from the front (as the model page shows it); a
+// model file that is no study turned to a three-quarter view, so that a model flat along
+// one axis is not seen edge-on.
+enum class Framing { Front, ThreeQuarter };
+
 struct ViewScene {
   ViewScene(Platform::QtScheduler& scheduler, const ViewOptions& options);
 
   // Centres the model, fits the camera, adds turn/zoom/pan and runs the window.
-  int Show(const ViewOptions& options);
+  int Show(const ViewOptions& options, Framing framing = Framing::Front);
 
   Platform::QtScheduler& scheduler;
   Engine::Scene scene;

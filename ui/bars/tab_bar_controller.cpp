@@ -110,6 +110,9 @@ void TabBarController::UpdateNavigator() {
     panel->SetEdgeGesture(false);
     panel->OnStart(false);
     panel->setNavigator(m_Navigator);
+    // A started page that is not the selected tab would lie behind the selected one,
+    // hidden but taking the taps that fall through it: it waits paused, as after a switch.
+    if (!item->Selected()) panel->OnPause();
   }
 }
 

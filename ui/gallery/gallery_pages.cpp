@@ -56,11 +56,14 @@ void GalleryBars::OnStart(bool animated) {
     for (const char* name : {"全部", "肝胆外科", "骨科", "泌尿外科", "胸外科", "神经外科"})
       list.push_back({std::to_string(i), name, std::to_string(i++)});
     strip->ShowSelectTab(list);
-    QPointer<QQuickItem> view = gameNode();
-    strip->ClickTab = [view](const QString& type) {
-      if (view)
-        Utilities::ToastUtil::AddToastWith("科室 " + type, Utilities::ToastIconType::Success,
-                                           view->parentItem(), 2);
+    // The toast names the department and shows below the strip, not over it.
+    QPointer<QQuickItem> area = Named("toastArea");
+    strip->ClickTab = [area, list](const QString& type) {
+      if (!area) return;
+      for (const auto& department : list)
+        if (QString::fromStdString(department.type.value_or("")) == type)
+          Utilities::ToastUtil::AddToastWith(QString::fromStdString(department.name.value_or("")),
+                                             Utilities::ToastIconType::Success, area, 2);
     };
   }
   if (auto* tabs = qobject_cast<UI::TabBarController*>(Named("tabs")))

@@ -1,6 +1,5 @@
 // orvanta-ui-gallery: every widget and dialog of the UI framework in its states, to
 // look at, and with --screenshots DIR to write one PNG per state and exit.
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/qt/qt_back_key.h"
@@ -62,19 +62,56 @@ std::vector<Step> Script(UI::Navigator& nav) {
   };
 }
 
+constexpr const char* kUsage =
+    "usage: orvanta-ui-gallery [--screenshots DIR]\n"
+    "The widgets and dialogs of the Orvanta UI framework.\n"
+    "  --screenshots DIR  write one PNG per state into DIR and exit\n"
+    "  --help             print this and exit\n";
+
+struct GalleryArgs {
+  QString screenshots;
+  bool help = false;
+  std::string error;
+};
+
+// Read before the toolkit starts (the usage needs no display); the toolkit's own options
+// (-platform ...) are left to it.
+GalleryArgs ParseArgs(int argc, char** argv) {
+  GalleryArgs out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+      return out;
+    }
+    if (a == "--screenshots") {
+      if (i + 1 >= argc) {
+        out.error = "--screenshots needs a directory";
+        return out;
+      }
+      out.screenshots = QString::fromLocal8Bit(argv[++i]);
+    } else if (a.rfind("--", 0) == 0) {
+      out.error = "unknown option " + a;
+      return out;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const GalleryArgs args = ParseArgs(argc, argv);
+  if (args.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "orvanta-ui-gallery: %s\n%s", args.error.c_str(), kUsage);
+    return 2;
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("orvanta-ui-gallery"));
-  QCommandLineParser parser;
-  parser.setApplicationDescription("The widgets and dialogs of the Orvanta UI framework.");
-  parser.addHelpOption();
-  QCommandLineOption shots(QStringLiteral("screenshots"),
-                           QStringLiteral("Write one PNG per state into <dir> and exit."),
-                           QStringLiteral("dir"));
-  parser.addOption(shots);
-  parser.process(app);
 
   Platform::QtScreen screen;
   Platform::QtScheduler scheduler;
@@ -99,7 +136,7 @@ int main(int argc, char** argv) {
   scheduler.DriveFramesFrom(window);
   UI::Navigator navigator(QStringLiteral("GalleryHome"), container, &context);
 
-  const QString dir = parser.value(shots);
+  const QString dir = args.screenshots;
   std::vector<Step> steps;
   size_t next = 0;
   std::function<void()> run;

@@ -272,19 +272,26 @@ void BasePanel::InstallEdgeGesture(bool animated) {
   UI::TouchInput& touch = context->Touch();
   Rx::Scheduler& scheduler = context->Scheduler();
   QPointer<BasePanel> self(this);
-  subscriptions_.Add(touch.OnFingerDown([self, &touch, &scheduler, animated](const UI::Finger& f) {
+  // The screen of a page is its container (the design canvas, a centred column on a
+  // wide window): edges and shares are measured there, in its units.
+  auto toContainer = [self](double sceneX) {
+    QQuickItem* container = self && self->view_ ? self->view_->parentItem() : nullptr;
+    return container ? container->mapFromScene(QPointF(sceneX, 0)).x() : sceneX;
+  };
+  auto screenWidth = [self, &touch] {
+    QQuickItem* container = self && self->view_ ? self->view_->parentItem() : nullptr;
+    return container && container->width() > 0 ? container->width() : touch.ScreenWidth();
+  };
+  subscriptions_.Add(touch.OnFingerDown([self, &touch, &scheduler, animated, toContainer,
+                                         screenWidth](const UI::Finger& f) {
     if (!self || !self->isActive_ || !self->view_) return;
-    const double screenWidth = touch.ScreenWidth();
-    if (f.position.x() > kEdgeStartShare * screenWidth) return;
+    const double x = toContainer(f.position.x());
+    if (x < 0 || x > kEdgeStartShare * screenWidth()) return;
     struct Track {
       double origin = 0;
       double current = 0;
     };
     auto track = std::make_shared<Track>(Track{f.position.x(), f.position.x()});
-    auto toContainer = [self](double sceneX) {
-      QQuickItem* container = self->view_ ? self->view_->parentItem() : nullptr;
-      return container ? container->mapFromScene(QPointF(sceneX, 0)).x() : sceneX;
-    };
     auto frames = scheduler.EveryFrame([self, track, &touch, toContainer](const Rx::FrameTick&) {
       if (!self || !self->view_) return;
       const auto& fingers = touch.Fingers();
@@ -295,17 +302,19 @@ void BasePanel::InstallEdgeGesture(bool animated) {
         self->view_->setX(self->restX_ + toContainer(track->current) - toContainer(track->origin));
     });
     auto up = std::make_shared<Rx::Subscription>();
-    *up = touch.OnFingerUp([self, track, &touch, &scheduler, animated](const UI::Finger&) {
-      if (!self || !self->isActive_) return;
-      self->tracking_ = false;
-      self->serialDisposable_.Set(Rx::Subscription());
-      if (track->current - track->origin > kEdgePopShare * touch.ScreenWidth()) {
-        if (self->navigator_) self->navigator_->Pop(animated, std::nullopt);
-      } else if (self->view_) {
-        self->serialDisposable_.Set(
-            UI::MoveX(scheduler, self->view_, self->restX_, UI::kSlideDuration));
-      }
-    });
+    *up = touch.OnFingerUp(
+        [self, track, &scheduler, animated, toContainer, screenWidth](const UI::Finger&) {
+          if (!self || !self->isActive_) return;
+          self->tracking_ = false;
+          self->serialDisposable_.Set(Rx::Subscription());
+          if (toContainer(track->current) - toContainer(track->origin) >
+              kEdgePopShare * screenWidth()) {
+            if (self->navigator_) self->navigator_->Pop(animated, std::nullopt);
+          } else if (self->view_) {
+            self->serialDisposable_.Set(
+                UI::MoveX(scheduler, self->view_, self->restX_, UI::kSlideDuration));
+          }
+        });
     self->tracking_ = true;
     self->serialDisposable_.Set(Rx::Subscription([frames, up] {
       frames.Unsubscribe();
@@ -346,6 +355,26 @@ void BasePanel::AddInputLigihtEvent(const QList<QQuickItem*>& inputList,
                              }
                            }
                          }));
+  // On the desktop the keyboard focus is the tap: Tab into a field highlights its
+  // underline, and focus leaving every field removes the highlight.
+  for (const auto& input : state->inputs) {
+    if (!input) continue;
+    subscriptions_.Add(UI::FromSignal(input, "activeFocusChanged(bool)")
+                           .Subscribe([weak = std::weak_ptr<State>(state), image](const Rx::Unit&) {
+                             auto s = weak.lock();
+                             if (!s) return;
+                             QQuickItem* focused = nullptr;
+                             for (const auto& in : s->inputs)
+                               if (in && in->hasActiveFocus()) focused = in;
+                             for (qsizetype k = 0; k < s->lines.size(); ++k) {
+                               QQuickItem* img = image(s->lines[k]);
+                               if (!img) continue;
+                               const bool lit =
+                                   focused && k < s->inputs.size() && s->inputs[k] == focused;
+                               UI::SetColor(img, lit ? s->highlight : s->bottom);
+                             }
+                           }));
+  }
   subscriptions_.Add(context->Touch().OnTap([state, image](const UI::Finger& f) {
     for (qsizetype i = 0; i < state->inputs.size(); ++i) {
       QQuickItem* input = state->inputs[i];

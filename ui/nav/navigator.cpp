@@ -38,7 +38,12 @@ Navigator::~Navigator() {
 
 IPanel* Navigator::CreatePanel(const QString& key, const RouteInfo& param) {
   QString path;
-  if (!Utilities::RouteManager::Shared().TryGet(key, path) || !avtive_) return nullptr;
+  if (!Utilities::RouteManager::Shared().TryGet(key, path)) {
+    // A page of a later build: the tap does nothing and the current page stays usable.
+    Log::Debug(("route not registered: " + key).toStdString());
+    return nullptr;
+  }
+  if (!avtive_) return nullptr;
   if (!context_) {
     Log::Error("view set-up: navigator without a UI context");
     return nullptr;

@@ -150,12 +150,17 @@ TEST_F(UiTabBarTest, TabsStartWithTheNavigatorAndTheFirstIsSelected) {
   Navigator nav("TabRoot", &container);
   RecordingPanel::Journal.clear();
   tabs->SetNavigator(&nav);
-  EXPECT_EQ(RecordingPanel::Journal, (QStringList{"models:start(still)", "mine:start(still)"}));
+  EXPECT_EQ(RecordingPanel::Journal,
+            (QStringList{"models:start(still)", "mine:start(still)", "mine:pause"}));
   for (auto* item : tabs->BottomItems()) {
     EXPECT_EQ(Page(item)->navigator(), &nav);
     EXPECT_FALSE(Page(item)->EdgeGesture());
-    EXPECT_TRUE(Page(item)->IsActive());
   }
+  // Only the selected tab's page takes touches; the other waits hidden.
+  EXPECT_TRUE(Page(models)->IsActive());
+  EXPECT_TRUE(models->PageNode()->isVisible());
+  EXPECT_FALSE(Page(tabs->BottomItems()[1])->IsActive());
+  EXPECT_FALSE(tabs->BottomItems()[1]->PageNode()->isVisible());
   // The selected page lies on top.
   EXPECT_EQ(tabs->Body()->childItems().back(), models->PageNode());
 }

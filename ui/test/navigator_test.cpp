@@ -3,6 +3,8 @@
 // input-underline highlight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QQmlEngine>
 
 #include "ui/nav/navigator.h"
@@ -184,6 +186,9 @@ TEST_F(UiNavigatorTest, UnknownKeysAndTemplatesWithoutAPageChangeNothing) {
   EXPECT_EQ(ViewCount(), 1);
   ASSERT_EQ(log.error.size(), 2u);
   EXPECT_NE(log.error[0].find("carries no page"), std::string::npos);
+  // A route of a later build is only a diagnostic line.
+  EXPECT_NE(std::find(log.debug.begin(), log.debug.end(), "route not registered: Nope"),
+            log.debug.end());
 }
 
 TEST_F(UiNavigatorTest, NavigationActionsAreThrottledTogether) {
@@ -259,6 +264,42 @@ TEST_F(UiNavigatorTest, EdgeSwipeThresholds) {
     if (!c.pops) {
       EXPECT_DOUBLE_EQ(a->gameNode()->x(), 0);
     }
+    nav.Clear();
+    f.Frames(20);
+  }
+}
+
+// On a wide window the pages lie in a centred column: its edge and width count, not
+// the window's.
+TEST_F(UiNavigatorTest, EdgeSwipeIsMeasuredInTheCentredColumn) {
+  f.root->setTransformOrigin(QQuickItem::TopLeft);
+  f.root->setScale(0.5);
+  f.root->setX(265);  // the column: scene x 265 .. 640 in a 1280-pixel window
+  auto& touch = f.context->Touch();
+  touch.SetScreenWidth(1280);
+  const double column = 375;
+  const struct {
+    double startX, move;
+    bool tracks, pops;
+  } cases[] = {
+      {265 + 0.1 * column, 0.41 * column, true, true},
+      {265 + 0.1 * column, 0.3 * column, true, false},
+      {128, 0.6 * column, false, false},  // left of the column
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startX);
+    Navigator nav("Root", f.root.get());
+    ASSERT_TRUE(nav.PushNamed("A", std::nullopt, false));
+    auto* a = Rec(nav.TopPanel());
+    touch.Down(1, QPointF(c.startX, 600));
+    EXPECT_EQ(a->IsSwipeTracking(), c.tracks);
+    touch.Move(1, QPointF(c.startX + c.move, 600));
+    f.Frames(1);
+    if (c.tracks) {
+      EXPECT_NEAR(a->gameNode()->x(), c.move / 0.5, 1e-9);  // in canvas units
+    }
+    touch.Up(1, QPointF(c.startX + c.move, 600));
+    EXPECT_EQ(nav.Stack().size(), c.pops ? 1u : 2u);
     nav.Clear();
     f.Frames(20);
   }

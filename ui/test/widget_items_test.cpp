@@ -167,15 +167,34 @@ TEST_F(UiWidgetItemsTest, SafeAreaAnchorLeavesTheInsetsAndBars) {
   EXPECT_NEAR(plain->height(), 750 - 45, 1e-9);
 }
 
-TEST_F(UiWidgetItemsTest, DesignCanvasIs750UnitsWide) {
+TEST_F(UiWidgetItemsTest, DesignCanvasFitsTheWindowBothWays) {
   auto* window = f.Create("Item { width: 390; height: 844 }");
   auto* canvas = qobject_cast<DesignCanvas*>(f.Create("DesignCanvas {}", window));
-  EXPECT_DOUBLE_EQ(canvas->width(), 750);
-  EXPECT_DOUBLE_EQ(canvas->scale(), 0.52);
-  EXPECT_NEAR(canvas->height(), 844 / 0.52, 1e-9);
-  EXPECT_EQ(canvas->mapToScene(QPointF(750, 0)).x(), 390);
-  window->setWidth(780);
-  EXPECT_DOUBLE_EQ(canvas->scale(), 1.04);
+  struct Case {
+    double width, height;
+    double scale, left, unitsHigh;
+  };
+  const Case cases[] = {
+      {390, 844, 0.52, 0, 844 / 0.52},  // phone: by the width, taller than 1334
+      {780, 844, 844 / 1334.0, (780 - 750 * 844 / 1334.0) / 2, 1334},  // wider: a column
+      {1280, 1024, 1024 / 1334.0, (1280 - 750 * 1024 / 1334.0) / 2, 1334},
+      {1024, 768, 768 / 1334.0, (1024 - 750 * 768 / 1334.0) / 2, 1334},  // landscape
+      {375, 667, 0.5, 0, 1334},                                          // exactly the design shape
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    window->setSize(QSizeF(c.width, c.height));
+    EXPECT_DOUBLE_EQ(canvas->width(), 750);
+    EXPECT_NEAR(canvas->scale(), c.scale, 1e-9);
+    EXPECT_NEAR(canvas->height(), c.unitsHigh, 1e-6);
+    // Centred, and never cut: the canvas's corners are the column's in the window.
+    const QPointF topLeft = canvas->mapToScene(QPointF(0, 0));
+    const QPointF bottomRight = canvas->mapToScene(QPointF(750, canvas->height()));
+    EXPECT_NEAR(topLeft.x(), c.left, 1e-6);
+    EXPECT_NEAR(topLeft.y(), 0, 1e-9);
+    EXPECT_NEAR(bottomRight.x(), c.width - c.left, 1e-6);
+    EXPECT_NEAR(bottomRight.y(), c.height, 1e-6);
+  }
 }
 
 TEST_F(UiWidgetItemsTest, RoundRectGraphicWritesItsShaderInputs) {

@@ -1,11 +1,15 @@
 #include "ui/widgets/design_canvas.h"
 
+#include <algorithm>
+
 #include "ui/widgets/device_adapter.h"
 
 namespace Orvanta::UI {
 
 DesignCanvas::DesignCanvas(QQuickItem* parent) : QQuickItem(parent) {
   setTransformOrigin(QQuickItem::TopLeft);
+  // Pages slide in from beside the column: outside it the window shows nothing of them.
+  setClip(true);
   setWidth(kCanvasWidth);
 }
 
@@ -21,14 +25,23 @@ void DesignCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
   Fit();
 }
 
+DesignCanvas::Fitting DesignCanvas::FitInto(QSizeF parent) {
+  Fitting fit;
+  if (parent.width() <= 0 || parent.height() <= 0) return fit;
+  fit.scale = std::min(parent.width() / kCanvasWidth, parent.height() / kCanvasMinHeight);
+  fit.size = QSizeF(kCanvasWidth, parent.height() / fit.scale);
+  fit.position = QPointF((parent.width() - kCanvasWidth * fit.scale) / 2, 0);
+  return fit;
+}
+
 void DesignCanvas::Fit() {
   QQuickItem* p = parentItem();
-  if (!p || p->width() <= 0) return;
-  const double s = p->width() / kCanvasWidth;
-  setPosition(QPointF(0, 0));
-  setSize(QSizeF(kCanvasWidth, p->height() / s));
-  if (s != scale()) {
-    setScale(s);
+  if (!p || p->width() <= 0 || p->height() <= 0) return;
+  const Fitting fit = FitInto(p->size());
+  setPosition(fit.position);
+  setSize(fit.size);
+  if (fit.scale != scale()) {
+    setScale(fit.scale);
     emit unitScaleChanged();
   }
 }

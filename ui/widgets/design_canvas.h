@@ -1,6 +1,9 @@
 #pragma once
-// The 750-unit-wide design canvas: scaled so that its width is the window's (its
-// parent's) width, and as tall as the window in those units. Every view lies in it.
+// The 750-unit-wide design canvas. It is scaled to fit its parent (the window) both
+// ways: by the width while the window is at least phone-shaped, by the height when it is
+// wider than that, where the canvas becomes a column centred on the window (the rest
+// shows the window's own colour). It is never cut at the bottom: it is as tall as the
+// window in its units, and at least kCanvasMinHeight. Every view lies in it.
 #include <QQuickItem>
 
 namespace Orvanta::UI {
@@ -13,6 +16,14 @@ class DesignCanvas : public QQuickItem {
   explicit DesignCanvas(QQuickItem* parent = nullptr);
   // Window pixels per canvas unit.
   double UnitScale() const { return scale(); }
+
+  // The canvas's scale and placement in a parent of this size (pixels).
+  struct Fitting {
+    double scale = 1;
+    QPointF position;
+    QSizeF size;  // in canvas units
+  };
+  static Fitting FitInto(QSizeF parent);
 
  signals:
   void unitScaleChanged();

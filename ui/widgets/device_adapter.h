@@ -10,6 +10,9 @@ namespace Orvanta::UI {
 
 // Width of the design canvas; every UI size is in these units.
 inline constexpr double kCanvasWidth = 750;
+// The shortest canvas the pages are laid out for (a 750 x 1334 phone): a window wider
+// than that shape shows the canvas as a centred column of this height.
+inline constexpr double kCanvasMinHeight = 1334;
 
 class DeviceAdapter {
  public:

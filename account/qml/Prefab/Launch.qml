@@ -3,12 +3,16 @@ import QtQuick.Controls.Basic
 import Orvanta.UI
 import Orvanta.Account
 
-// The page of the very first start. Its two buttons lead nowhere yet: the page moves
-// on to the login page by itself.
+// The page of the very first start: the login and registration entries; the page moves
+// on to the login page by itself after a while.
 Item {
     id: view
 
-    LaunchPanel { id: page }
+    LaunchPanel {
+        id: page
+        loginButton: login
+        registerButton: register
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -51,24 +55,17 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 120 + Device.bottomInset
         spacing: 40
-        Repeater {
-            model: ["登录", "注册"]
-            AbstractButton {
-                width: 280
-                height: 92
-                background: RoundRectGraphic {
-                    color: index === 0 ? "#04856F" : "#434B59"
-                    cornerArea: 16
-                }
-                contentItem: Text {
-                    text: modelData
-                    font.family: "Arial"
-                    font.pixelSize: 32
-                    color: "#FFFFFF"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-            }
+        LaunchButton {
+            id: login
+            objectName: "launchLogin"
+            label: "登录"
+            color: "#04856F"
+        }
+        LaunchButton {
+            id: register
+            objectName: "launchRegister"
+            label: "注册"
+            color: "#434B59"
         }
     }
 }

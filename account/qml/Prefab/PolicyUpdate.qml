@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Orvanta.UI
 import Orvanta.Account
 
-// The privacy-policy update dialog: the policy link in its text, disagree and agree.
+// The privacy-policy dialog: the policy link in its text, disagree and agree. On the
+// very first start it asks the user to read the policy; later it says it was updated.
 PolicyUpdate {
     id: root
     width: parent ? parent.width : 0
@@ -36,7 +37,7 @@ PolicyUpdate {
             anchors.top: parent.top
             anchors.topMargin: 44
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "隐私政策更新"
+            text: root.firstRead ? "隐私政策" : "隐私政策更新"
             font.family: "Arial"
             font.pixelSize: 36
             font.bold: true
@@ -55,7 +56,9 @@ PolicyUpdate {
             fontSize: 28
             lineHeight: 1.4
             color: "#C9D3E6"
-            text: "我们更新了<a href=policy>《隐私政策》</a>，请您阅读并同意后继续使用。您的账号、检查数据和编辑内容仅用于为您提供服务。"
+            text: root.firstRead
+                  ? "欢迎使用！请您阅读<a href=policy>《隐私政策》</a>，同意后开始使用。您的账号、检查数据和编辑内容仅用于为您提供服务。"
+                  : "我们更新了<a href=policy>《隐私政策》</a>，请您阅读并同意后继续使用。您的账号、检查数据和编辑内容仅用于为您提供服务。"
         }
 
         Row {

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Window
+import Orvanta.UI
 
 // The app window, phone-shaped and resizable. Everything inside is laid out on the
-// 750-unit design canvas, scaled to the window width: the pages go into "Root", the
+// 750-unit design canvas, which fits the window both ways (a centred column on a wide
+// window, the rest in the pages' background colour): the pages go into "Root", the
 // session's toasts and alerts into the canvas above them.
 Window {
     id: window
@@ -14,13 +16,9 @@ Window {
     color: "#232830"
     title: "Orvanta"
 
-    Item {
+    DesignCanvas {
         id: canvas
         objectName: "canvas"
-        width: 750
-        height: window.height * 750 / Math.max(1, window.width)
-        scale: window.width / 750
-        transformOrigin: Item.TopLeft
 
         Item {
             id: pages

@@ -95,8 +95,57 @@ TEST_F(ViewTest, ScreenshotShowsTheWholeModelCentred) {
   EXPECT_GT(minY, 0);
   EXPECT_LT(maxY, image.height() - 1);
   EXPECT_NEAR((minX + maxX) / 2.0, image.width() / 2.0, 3);
-  EXPECT_NEAR((minY + maxY) / 2.0, image.height() / 2.0, 3);
+  // The file is no study, so the cube is turned to a three-quarter view from above: in
+  // perspective its nearer top looks larger than its bottom.
+  EXPECT_NEAR((minY + maxY) / 2.0, image.height() / 2.0, image.height() * 0.03);
   EXPECT_GT(maxX - minX, image.width() / 3);
+}
+
+// A model file that is no study opens turned: a plate lying in any plane of the file's
+// axes would be a line seen straight from the front or the side.
+TEST_F(ViewTest, AFlatModelFileIsNotSeenEdgeOn) {
+  // The plate's corners with one coordinate 0, in mm.
+  const struct {
+    const char* name;
+    const char* corners[4];
+  } plates[] = {
+      {"xy", {"0 0 0", "100 0 0", "100 100 0", "0 100 0"}},
+      {"xz", {"0 0 0", "100 0 0", "100 0 100", "0 0 100"}},
+      {"yz", {"0 0 0", "0 100 0", "0 100 100", "0 0 100"}},
+  };
+  for (const auto& plate : plates) {
+    SCOPED_TRACE(plate.name);
+    const std::string file = std::string("plate-") + plate.name;
+    {
+      std::ofstream out(dir_ / (file + ".stl"));
+      out << "solid plate\n";
+      const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+      for (const auto& t : tris) {
+        out << "facet normal 0 0 0\nouter loop\n";
+        for (int k : t) out << "vertex " << plate.corners[k] << "\n";
+        out << "endloop\nendfacet\n";
+      }
+      out << "endsolid plate\n";
+    }
+    const QString shot = Path((file + ".png").c_str());
+    const ViewRun r = RunView({Path((file + ".stl").c_str()), "--screenshot", shot});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    const QRgb background = image.pixel(0, 0);
+    int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != background) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+          minY = std::min(minY, y);
+          maxY = std::max(maxY, y);
+        }
+    ASSERT_GE(maxY, 0) << "nothing drawn";
+    EXPECT_GT(maxX - minX, image.width() / 5);
+    EXPECT_GT(maxY - minY, image.width() / 5);
+  }
 }
 
 TEST_F(ViewTest, BadFilesAreReportedAndTheRestIsShown) {

@@ -41,6 +41,12 @@ Item {
         y: bar.height + 94
         width: parent.width
         height: parent.height - y
+        // Toasts of the strip lie below it, over the tab page.
+        Item {
+            objectName: "toastArea"
+            anchors.fill: parent
+            z: 10
+        }
         TabBarController {
             objectName: "tabs"
             bgColor: "#232830"

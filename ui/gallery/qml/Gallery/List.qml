@@ -23,6 +23,6 @@ Item {
     NavigationBar {
         id: bar
         bgColor: "#232830"
-        Component.onCompleted: SetTitle("回收列表")
+        Component.onCompleted: SetTitle("复用列表")
     }
 }

@@ -44,6 +44,8 @@ Item {
                 height: 56
                 source: tool.icon
                 color: "#C9D3E6"
+                // A switched-off tool must not look like one that is merely not selected.
+                opacity: parent.enabled ? 1 : 0.3
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -61,9 +63,27 @@ Item {
         Caption { text: "FunctionBinder：选中 · 未选中 · 停用" }
         Row {
             spacing: 20
-            Tool { label: "剖切"; icon: "Sprite/tab_models"; Component.onCompleted: selected = true }
-            Tool { label: "测量"; icon: "Sprite/tab_models" }
-            Tool { label: "分层"; icon: "Sprite/tab_models"; Component.onCompleted: buttonEnabled = false }
+            Repeater {
+                model: [{ label: "剖切", state: "选中" }, { label: "测量", state: "未选中" },
+                        { label: "分层", state: "停用" }]
+                Column {
+                    required property var modelData
+                    required property int index
+                    spacing: 8
+                    Tool {
+                        label: modelData.label
+                        icon: "Sprite/tab_models"
+                        Component.onCompleted: {
+                            if (index === 0) selected = true
+                            if (index === 2) buttonEnabled = false
+                        }
+                    }
+                    Caption {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: modelData.state
+                    }
+                }
+            }
         }
         Caption { text: "ColorPanel" }
         ColorPanel {
