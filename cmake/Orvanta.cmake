@@ -2,6 +2,12 @@
 include_guard(GLOBAL)
 
 set(ORVANTA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+# GCC 12 at -O3 reports a false -Wrestrict inside libstdc++'s own string code wherever a
+# literal and a std::string are joined (GCC bug 105651, mended in GCC 13): the release
+# build would stop in two dozen files for code that is correct.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ORVANTA_WARNINGS -Wno-restrict)
+endif()
 
 function(orvanta_optional_subdirectory dir)
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: format check, the check build (dev without debug information)
-# with every test label, then the libFuzzer build with its short fuzz runs.
+# The whole test suite: format check, the release build (what ships; the optimiser's
+# warnings stop it first) with every test label, then the libFuzzer build with its short fuzz runs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -8,11 +8,11 @@ cd "$root"
 "$root/scripts/check-format.sh"
 
 jobs="$(nproc)"
-"$root/scripts/build.sh" check
+"$root/scripts/build.sh" release
 # 3D and end-to-end tests need a real X server with GL (Mesa llvmpipe); Qt Quick
 # tests without 3D pick the offscreen platform themselves.
 xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
-  ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
 
 "$root/scripts/build.sh" fuzz
 ctest --test-dir build/fuzz --output-on-failure -L fuzz-smoke -j "$jobs"
