@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
@@ -63,8 +65,26 @@ bool Parse(int argc, char** argv, Options& o) {
   return o.triangles >= 8 && o.seconds > 0 && o.width > 0 && o.height > 0;
 }
 
-double MeasureFps(QQuickWindow& window, Scene& scene, Node& model, double seconds) {
-  return Orvanta::Engine::Quick::Bench::RunFrames(window, scene, model, seconds).FramesPerSecond();
+using Orvanta::Engine::Quick::Bench::FrameRun;
+
+// Two set-ups measured in turns, so that load from elsewhere on the machine falls on both
+// alike and their ratio holds still.
+std::pair<FrameRun, FrameRun> Alternate(QQuickWindow& window, Scene& scene, Node& model,
+                                        double seconds, const std::function<void()>& first,
+                                        const std::function<void()>& second) {
+  constexpr int kRounds = 4;
+  FrameRun totals[2];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      (k == 0 ? first : second)();
+      scene.Step();
+      const FrameRun run =
+          Orvanta::Engine::Quick::Bench::RunFrames(window, scene, model, seconds / kRounds, 2);
+      totals[k].frames += run.frames;
+      totals[k].seconds += run.seconds;
+    }
+  }
+  return {totals[0], totals[1]};
 }
 
 }  // namespace
@@ -142,25 +162,29 @@ int main(int argc, char** argv) {
     loop.exec();
   }
   const double firstFrameSeconds = first.nsecsElapsed() / 1e9;
-  const double plain = MeasureFps(*window, scene, *tissue, options.seconds);
-
-  material->EnableKeyword("_CLIPPING_PLANE_LEFT");
-  material->EnableKeyword("_CLIPPING_PLANE_TOP");
-  PropertyBlock block;
-  block.SetVector("_ClipPlaneLeft", Vec4(-1, 0, 0, 0.2f));  // cuts x < -0.2
-  block.SetVector("_ClipPlaneTop", Vec4(0, 1, 0, 0.2f));    // cuts y > 0.2
-  meshRenderer->SetPropertyBlock(block);
-  scene.Step();
-  const double clipped = MeasureFps(*window, scene, *tissue, options.seconds);
-  scene.SetSolidCuts(false);
-  scene.Step();
-  const double hollow = MeasureFps(*window, scene, *tissue, options.seconds);
+  // Plain against two clip planes; with them, solid cuts against the hollow shell.
+  auto planes = [&](bool on) {
+    material->SetKeyword("_CLIPPING_PLANE_LEFT", on);
+    material->SetKeyword("_CLIPPING_PLANE_TOP", on);
+    PropertyBlock block;
+    if (on) {
+      block.SetVector("_ClipPlaneLeft", Vec4(-1, 0, 0, 0.2f));  // cuts x < -0.2
+      block.SetVector("_ClipPlaneTop", Vec4(0, 1, 0, 0.2f));    // cuts y > 0.2
+    }
+    meshRenderer->SetPropertyBlock(block);
+  };
+  const auto [plainRun, clippedRun] = Alternate(
+      *window, scene, *tissue, options.seconds, [&] { planes(false); }, [&] { planes(true); });
+  const auto [solidRun, hollowRun] = Alternate(
+      *window, scene, *tissue, options.seconds, [&] { scene.SetSolidCuts(true); },
+      [&] { scene.SetSolidCuts(false); });
+  const double plain = plainRun.FramesPerSecond(), clipped = clippedRun.FramesPerSecond();
+  const double solid = solidRun.FramesPerSecond(), hollow = hollowRun.FramesPerSecond();
 
   // Three nested translucent tissues (the big one and two inside it), sorted by sides and
   // in one pass.
-  material->DisableKeyword("_CLIPPING_PLANE_LEFT");
-  material->DisableKeyword("_CLIPPING_PLANE_TOP");
-  meshRenderer->SetPropertyBlock(PropertyBlock());
+  planes(false);
+  scene.SetSolidCuts(true);
   material->SetFloat("_Alpha", 0.4f);
   material->SetFloat("_SrcBlend", 5);
   material->SetFloat("_DstBlend", 10);
@@ -172,22 +196,21 @@ int main(int argc, char** argv) {
     node->AddComponent<MeshRenderer>(
         Primitives::MakeClosedSphere(radius, longitudes / 2, latitudes / 2), inner);
   }
-  scene.Step();
-  const double sorted = MeasureFps(*window, scene, *tissue, options.seconds);
-  scene.SetNestedTranslucency(false);
-  scene.Step();
-  const double unsorted = MeasureFps(*window, scene, *tissue, options.seconds);
+  const auto [sortedRun, unsortedRun] = Alternate(
+      *window, scene, *tissue, options.seconds, [&] { scene.SetNestedTranslucency(true); },
+      [&] { scene.SetNestedTranslucency(false); });
+  const double sorted = sortedRun.FramesPerSecond(), unsorted = unsortedRun.FramesPerSecond();
 
   std::printf("renderer: %s, window %dx%d, %zu triangles (%zu vertices)\n", renderer.c_str(),
               options.width, options.height, mesh->PrimitiveCount(), mesh->VertexCount());
   std::printf("first frame: %.2f s\n", firstFrameSeconds);
   std::printf(
-      "frames per second: plain %.2f, two clip planes %.2f (solid cuts), %.2f (hollow)\n"
+      "frames per second (each pair measured in turns): plain %.2f, two clip planes %.2f;\n"
+      "two clip planes with solid cuts %.2f, hollow %.2f\n"
       "ratios: clipped/plain %.3f, solid/hollow %.3f\n"
       "three nested translucent tissues: %.2f sorted by sides, %.2f in one pass, ratio %.3f\n",
-      plain, clipped, hollow, plain > 0 ? clipped / plain : 0.0,
-      hollow > 0 ? clipped / hollow : 0.0, sorted, unsorted,
-      unsorted > 0 ? sorted / unsorted : 0.0);
+      plain, clipped, solid, hollow, plain > 0 ? clipped / plain : 0.0,
+      hollow > 0 ? solid / hollow : 0.0, sorted, unsorted, unsorted > 0 ? sorted / unsorted : 0.0);
   view->SetScene(nullptr);
-  return plain > 0 && clipped > 0 && hollow > 0 && sorted > 0 && unsorted > 0 ? 0 : 1;
+  return plain > 0 && clipped > 0 && solid > 0 && hollow > 0 && sorted > 0 && unsorted > 0 ? 0 : 1;
 }
