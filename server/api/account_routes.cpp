@@ -2,6 +2,7 @@
 #include "net/records/model_info.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
+#include "server/storage/department_store.h"
 #include "server/storage/user_store.h"
 #include "server/time_util.h"
 
@@ -47,28 +48,14 @@ Reply Feedback(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("userId"));
   const std::string reason = Input::Text(api.StringMember("Reason"), 4000, true);
   ctx.database.Write([&](SQLite::Database& db) {
-    SQLite::Statement q(db, "INSERT INTO feedback(userId, reason, createTime) VALUES(?, ?, ?)");
-    q.bind(1, api.Actor());
-    q.bind(2, reason);
-    q.bind(3, LocalDateTime(ctx.clock->Now()).ToString());
-    q.exec();
+    UserStore::AddFeedback(db, api.Actor(), reason, LocalDateTime(ctx.clock->Now()).ToString());
   });
   return Ok();
 }
 
 Reply Departments(ServerContext& ctx, ApiRequest&) {
-  std::vector<DOs::DepartmentInfo> list = ctx.database.Read([](SQLite::Database& db) {
-    std::vector<DOs::DepartmentInfo> out;
-    SQLite::Statement q(db, "SELECT id, name, type FROM departments ORDER BY position, id");
-    while (q.executeStep()) {
-      DOs::DepartmentInfo d;
-      d.id = q.getColumn(0).getString();
-      d.name = q.getColumn(1).getString();
-      d.type = q.getColumn(2).getString();
-      out.push_back(std::move(d));
-    }
-    return out;
-  });
+  const std::vector<DOs::DepartmentInfo> list =
+      ctx.database.Read([](SQLite::Database& db) { return DepartmentStore::List(db); });
   return Ok(ToData(list));
 }
 

@@ -4,6 +4,7 @@
 #include "net/records/tissue_file_info.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
+#include "server/storage/annotation_store.h"
 #include "server/storage/study_store.h"
 
 namespace Orvanta::Server {
@@ -16,27 +17,6 @@ constexpr size_t kMaxText = 256;
 
 void RequireVisible(SQLite::Database& db, const std::string& guid, const std::string& user) {
   if (!StudyStore::Visible(db, Input::Key(guid), user)) ThrowNotFound();
-}
-
-std::optional<std::string> Stored(SQLite::Database& db, const char* table, const std::string& user,
-                                  const std::string& guid) {
-  SQLite::Statement q(
-      db, std::string("SELECT body FROM ") + table + " WHERE userId = ? AND studyGuid = ?");
-  q.bind(1, user);
-  q.bind(2, guid);
-  if (!q.executeStep()) return std::nullopt;
-  return q.getColumn(0).getString();
-}
-
-void Store(SQLite::Database& db, const char* table, const std::string& user,
-           const std::string& guid, const std::string& body) {
-  SQLite::Statement q(db, std::string("INSERT INTO ") + table +
-                              "(userId, studyGuid, body) VALUES(?, ?, ?) ON CONFLICT(userId, "
-                              "studyGuid) DO UPDATE SET body = excluded.body");
-  q.bind(1, user);
-  q.bind(2, guid);
-  q.bind(3, body);
-  q.exec();
 }
 
 void CheckText(const std::optional<std::string>& text) {
@@ -56,7 +36,7 @@ Reply GetTissueChange(ServerContext& ctx, ApiRequest& api) {
   const std::string& user = api.Actor();
   const auto body = ctx.database.Read([&](SQLite::Database& db) {
     RequireVisible(db, guid, user);
-    return Stored(db, "tissue_changes", user, guid);
+    return AnnotationStore::Stored(db, Annotation::TissueChanges, user, guid);
   });
   DOs::TissueChange change;
   if (body) change = Json::FromJson<DOs::TissueChange>(*body);
@@ -81,7 +61,7 @@ Reply PostTissueChange(ServerContext& ctx, ApiRequest& api) {
   const std::string body = Json::ToJson(change, Json::Nulls::Write);
   ctx.database.Write([&](SQLite::Database& db) {
     RequireVisible(db, *change.arStudyGUID, user);
-    Store(db, "tissue_changes", user, *change.arStudyGUID, body);
+    AnnotationStore::Store(db, Annotation::TissueChanges, user, *change.arStudyGUID, body);
   });
   return Ok();
 }
@@ -91,7 +71,7 @@ Reply GetOverlays(ServerContext& ctx, ApiRequest& api) {
   const std::string& user = api.Actor();
   const auto body = ctx.database.Read([&](SQLite::Database& db) {
     RequireVisible(db, guid, user);
-    return Stored(db, "overlays", user, guid);
+    return AnnotationStore::Stored(db, Annotation::Overlays, user, guid);
   });
   DOs::AROverlayListModel list;
   if (body) list = Json::FromJson<DOs::AROverlayListModel>(*body);
@@ -125,7 +105,7 @@ Reply PostOverlays(ServerContext& ctx, ApiRequest& api) {
   const std::string body = Json::ToJson(list, Json::Nulls::Write);
   ctx.database.Write([&](SQLite::Database& db) {
     RequireVisible(db, *guid, user);
-    Store(db, "overlays", user, *guid, body);
+    AnnotationStore::Store(db, Annotation::Overlays, user, *guid, body);
   });
   return Ok(ToData(list));
 }

@@ -246,10 +246,7 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
         const auto original = StudyStore::ById(db, *source->sourceStudyId);
         if (original && original->ownerId == actor) continue;
       }
-      SQLite::Statement have(db, "SELECT 1 FROM studies WHERE ownerId = ? AND sourceStudyId = ?");
-      have.bind(1, actor);
-      have.bind(2, id);
-      if (have.executeStep()) continue;
+      if (StudyStore::HasCopy(db, actor, id)) continue;
 
       StudyRow copy = *source;
       copy.id = StudyStore::NewStudyId(db);

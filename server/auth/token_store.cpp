@@ -27,7 +27,9 @@ std::string TokenStore::Issue(SQLite::Database& db, const std::string& userId,
                               const std::string& clientId, const std::string& channel,
                               const std::string& softwareId) {
   const TimePoint now = clock_.Now();
-  db.exec("DELETE FROM sessions WHERE expiresAt <= " + std::to_string(UnixMicros(now)));
+  SQLite::Statement expired(db, "DELETE FROM sessions WHERE expiresAt <= ?");
+  expired.bind(1, static_cast<int64_t>(UnixMicros(now)));
+  expired.exec();
   const std::string token = Random::Hex(32);
   SQLite::Statement insert(db,
                            "INSERT INTO sessions(tokenHash, userId, clientId, channel, softwareId, "

@@ -167,6 +167,13 @@ std::optional<StudyRow> Owned(SQLite::Database& db, const std::string& guid,
   return One(q);
 }
 
+bool HasCopy(SQLite::Database& db, const std::string& user, int32_t sourceStudyId) {
+  SQLite::Statement q(db, "SELECT 1 FROM studies WHERE ownerId = ? AND sourceStudyId = ?");
+  q.bind(1, user);
+  q.bind(2, sourceStudyId);
+  return q.executeStep();
+}
+
 std::optional<StudyRow> ById(SQLite::Database& db, int32_t id) {
   SQLite::Statement q(db, std::string("SELECT ") + kStudyColumns + " FROM studies WHERE id = ?");
   q.bind(1, id);

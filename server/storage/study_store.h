@@ -67,6 +67,9 @@ std::vector<FileRow> Files(SQLite::Database& db, const std::string& guid);
 std::optional<FileRow> VisibleFile(SQLite::Database& db, const std::string& fileId,
                                    const std::string& user);
 
+// Whether the user already holds a copy of the study.
+bool HasCopy(SQLite::Database& db, const std::string& user, int32_t sourceStudyId);
+
 int32_t NewStudyId(SQLite::Database& db);
 void Insert(SQLite::Database& db, const StudyRow& study);
 void InsertFile(SQLite::Database& db, const std::string& studyGuid, int position,

@@ -117,6 +117,15 @@ void UpdateProfile(SQLite::Database& db, const std::string& id,
   q.exec();
 }
 
+void AddFeedback(SQLite::Database& db, const std::string& id, const std::string& reason,
+                 const std::string& createTime) {
+  SQLite::Statement q(db, "INSERT INTO feedback(userId, reason, createTime) VALUES(?, ?, ?)");
+  q.bind(1, id);
+  q.bind(2, reason);
+  q.bind(3, createTime);
+  q.exec();
+}
+
 void Delete(SQLite::Database& db, const std::string& id) {
   SQLite::Statement q(db, "DELETE FROM users WHERE id = ?");
   q.bind(1, id);

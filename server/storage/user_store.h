@@ -29,6 +29,8 @@ void UpdateProfile(SQLite::Database& db, const std::string& id,
                    const std::optional<std::string>& name, const std::optional<std::string>& email,
                    const std::optional<std::string>& companyName,
                    const std::optional<std::string>& companyAddress);
+void AddFeedback(SQLite::Database& db, const std::string& id, const std::string& reason,
+                 const std::string& createTime);
 // Removes the account with its sessions, formulas, edits, overlays and feedback.
 void Delete(SQLite::Database& db, const std::string& id);
 
