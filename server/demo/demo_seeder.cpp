@@ -1,7 +1,5 @@
 #include "server/demo/demo_seeder.h"
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,10 +7,12 @@
 #include <map>
 #include <memory>
 
+#include "core/text/hex.h"
 #include "server/auth/random.h"
 #include "server/auth/sms_service.h"
 #include "server/demo/anatomy.h"
 #include "server/demo/cover_image.h"
+#include "server/storage/department_store.h"
 #include "server/storage/file_util.h"
 #include "server/storage/study_store.h"
 #include "server/storage/user_store.h"
@@ -22,19 +22,6 @@ namespace Orvanta::Server {
 namespace {
 
 using namespace Demo;
-
-std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
-}
 
 bool Seeded(SQLite::Database& db, const std::string& key) {
   SQLite::Statement q(db, "SELECT 1 FROM meta WHERE key = ?");
@@ -81,16 +68,13 @@ void DemoSeeder::SeedReferenceData(ServerContext& ctx) {
     if (!Seeded(db, "departments")) {
       const char* rows[][3] = {
           {"1", "肝胆外科", "2"}, {"2", "骨科", "5"}, {"3", "胸外科", "1"}, {"4", "神经外科", "3"}};
-      SQLite::Statement q(
-          db, "INSERT OR REPLACE INTO departments(id, name, type, position) VALUES(?, ?, ?, ?)");
       int position = 0;
       for (const auto& row : rows) {
-        q.reset();
-        q.bind(1, row[0]);
-        q.bind(2, row[1]);
-        q.bind(3, row[2]);
-        q.bind(4, position++);
-        q.exec();
+        DOs::DepartmentInfo department;
+        department.id = row[0];
+        department.name = row[1];
+        department.type = row[2];
+        DepartmentStore::Put(db, department, position++);
       }
       MarkSeeded(db, "departments");
     }
@@ -246,7 +230,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
     size_t triangles = 0;
     for (const TissueModel& tissue : model->tissues) {
       auto [bytes, extension] = EncodeTissue(tissue);
-      const std::string checksum = Sha256Hex(bytes);
+      const std::string checksum = Text::Sha256Hex(bytes);
       const std::string blob = checksum + ".bin";
       if (!std::filesystem::exists(ctx_.filesDir / blob))
         WriteFileAtomically(
@@ -281,7 +265,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
       if (shown && !tissue.mesh.positions.empty()) cover.push_back({&tissue.mesh, tissue.color});
     }
     const std::vector<uint8_t> png = RenderCover(cover);
-    study.coverImage = Sha256Hex(png) + ".png";
+    study.coverImage = Text::Sha256Hex(png) + ".png";
     if (!std::filesystem::exists(ctx_.coversDir / study.coverImage))
       WriteFileAtomically(ctx_.coversDir / study.coverImage,
                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
