@@ -25,7 +25,8 @@ if [ -n "$(listeners_of "$port")" ]; then
   echo "port $port is already in use by pid(s) $(listeners_of "$port" | tr '\n' ' '): stop that first"
   exit 1
 fi
-${server_cpus:+taskset -c "$server_cpus"} "$binary" --demo --data "$data" \
+# shellcheck disable=SC2086  # $server_options: further options, split at spaces
+${server_cpus:+taskset -c "$server_cpus"} ${server_launcher:-} "$binary" ${server_options:-} --demo --data "$data" \
   --listen "127.0.0.1:$port" >"$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 600); do

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "server/storage/database.h"
+
 namespace Orvanta::Server::AnnotationStore {
 namespace {
 
@@ -29,20 +31,20 @@ Statements For(Annotation kind) {
 
 std::optional<std::string> Stored(SQLite::Database& db, Annotation kind, const std::string& user,
                                   const std::string& studyGuid) {
-  SQLite::Statement q(db, For(kind).select);
-  q.bind(1, user);
-  q.bind(2, studyGuid);
-  if (!q.executeStep()) return std::nullopt;
-  return q.getColumn(0).getString();
+  Prepared q(db, For(kind).select);
+  q->bind(1, user);
+  q->bind(2, studyGuid);
+  if (!q->executeStep()) return std::nullopt;
+  return q->getColumn(0).getString();
 }
 
 void Store(SQLite::Database& db, Annotation kind, const std::string& user,
            const std::string& studyGuid, const std::string& body) {
-  SQLite::Statement q(db, For(kind).upsert);
-  q.bind(1, user);
-  q.bind(2, studyGuid);
-  q.bind(3, body);
-  q.exec();
+  Prepared q(db, For(kind).upsert);
+  q->bind(1, user);
+  q->bind(2, studyGuid);
+  q->bind(3, body);
+  q->exec();
 }
 
 }  // namespace Orvanta::Server::AnnotationStore

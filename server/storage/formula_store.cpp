@@ -2,13 +2,15 @@
 
 #include "server/auth/random.h"
 
+#include "server/storage/database.h"
+
 namespace Orvanta::Server::FormulaStore {
 namespace {
 
 int64_t NextSeq(SQLite::Database& db) {
-  SQLite::Statement q(db, "SELECT coalesce(max(seq), 0) + 1 FROM formulas");
-  q.executeStep();
-  return q.getColumn(0).getInt64();
+  Prepared q(db, "SELECT coalesce(max(seq), 0) + 1 FROM formulas");
+  q->executeStep();
+  return q->getColumn(0).getInt64();
 }
 
 void Insert(SQLite::Statement& insert, const std::string& id, const std::string& user,
@@ -25,50 +27,48 @@ void Insert(SQLite::Statement& insert, const std::string& id, const std::string&
 }  // namespace
 
 void EnsureDefaults(SQLite::Database& db, const std::string& user, const std::string& type) {
-  SQLite::Statement have(db,
-                         "SELECT 1 FROM formulas WHERE userId = ? AND type = ? AND isDefault = 1");
-  have.bind(1, user);
-  have.bind(2, type);
-  if (have.executeStep()) return;
-  SQLite::Statement defaults(
-      db, "SELECT formula FROM default_formulas WHERE type = ? ORDER BY position");
-  defaults.bind(1, type);
-  SQLite::Statement insert(db,
-                           "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) "
-                           "VALUES(?, ?, ?, ?, 1, ?)");
+  Prepared have(db, "SELECT 1 FROM formulas WHERE userId = ? AND type = ? AND isDefault = 1");
+  have->bind(1, user);
+  have->bind(2, type);
+  if (have->executeStep()) return;
+  Prepared defaults(db, "SELECT formula FROM default_formulas WHERE type = ? ORDER BY position");
+  defaults->bind(1, type);
+  Prepared insert(db,
+                  "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) "
+                  "VALUES(?, ?, ?, ?, 1, ?)");
   int64_t seq = NextSeq(db);
-  while (defaults.executeStep())
-    Insert(insert, Random::Guid(), user, type, defaults.getColumn(0).getString(), seq++);
+  while (defaults->executeStep())
+    Insert(*insert, Random::Guid(), user, type, defaults->getColumn(0).getString(), seq++);
 }
 
 std::vector<DOs::ARLiverVolumeFormulaModel> List(SQLite::Database& db, const std::string& user,
                                                  const std::string& type) {
-  SQLite::Statement q(db,
-                      "SELECT id, formula, isDefault FROM formulas WHERE userId = ? AND type = ? "
-                      "ORDER BY isDefault DESC, seq");
-  q.bind(1, user);
-  q.bind(2, type);
+  Prepared q(db,
+             "SELECT id, formula, isDefault FROM formulas WHERE userId = ? AND type = ? "
+             "ORDER BY isDefault DESC, seq");
+  q->bind(1, user);
+  q->bind(2, type);
   std::vector<DOs::ARLiverVolumeFormulaModel> out;
-  while (q.executeStep()) {
+  while (q->executeStep()) {
     DOs::ARLiverVolumeFormulaModel m;
-    m.id = q.getColumn(0).getString();
+    m.id = q->getColumn(0).getString();
     m.userId = user;
     m.type = type;
-    m.formula = q.getColumn(1).getString();
-    m.isDefault = q.getColumn(2).getInt();
+    m.formula = q->getColumn(1).getString();
+    m.isDefault = q->getColumn(2).getInt();
     out.push_back(std::move(m));
   }
   return out;
 }
 
 int CountOwn(SQLite::Database& db, const std::string& user, const std::string& type) {
-  SQLite::Statement q(db,
-                      "SELECT count(*) FROM formulas WHERE userId = ? AND type = ? AND "
-                      "isDefault = 0");
-  q.bind(1, user);
-  q.bind(2, type);
-  q.executeStep();
-  return q.getColumn(0).getInt();
+  Prepared q(db,
+             "SELECT count(*) FROM formulas WHERE userId = ? AND type = ? AND "
+             "isDefault = 0");
+  q->bind(1, user);
+  q->bind(2, type);
+  q->executeStep();
+  return q->getColumn(0).getInt();
 }
 
 DOs::ARLiverVolumeFormulaModel AddOwn(SQLite::Database& db, const std::string& user,
@@ -79,39 +79,39 @@ DOs::ARLiverVolumeFormulaModel AddOwn(SQLite::Database& db, const std::string& u
   m.type = type;
   m.formula = formula;
   m.isDefault = 0;
-  SQLite::Statement insert(db,
-                           "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) "
-                           "VALUES(?, ?, ?, ?, 0, ?)");
-  Insert(insert, *m.id, user, type, formula, NextSeq(db));
+  Prepared insert(db,
+                  "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) "
+                  "VALUES(?, ?, ?, ?, 0, ?)");
+  Insert(*insert, *m.id, user, type, formula, NextSeq(db));
   return m;
 }
 
 bool SetText(SQLite::Database& db, const std::string& id, const std::string& user,
              const std::string& type, const std::string& formula) {
-  SQLite::Statement update(db,
-                           "UPDATE formulas SET formula = ? WHERE id = ? AND userId = ? AND "
-                           "type = ?");
-  update.bind(1, formula);
-  update.bind(2, id);
-  update.bind(3, user);
-  update.bind(4, type);
-  return update.exec() > 0;
+  Prepared update(db,
+                  "UPDATE formulas SET formula = ? WHERE id = ? AND userId = ? AND "
+                  "type = ?");
+  update->bind(1, formula);
+  update->bind(2, id);
+  update->bind(3, user);
+  update->bind(4, type);
+  return update->exec() > 0;
 }
 
 std::optional<bool> IsDefault(SQLite::Database& db, const std::string& id,
                               const std::string& user) {
-  SQLite::Statement q(db, "SELECT isDefault FROM formulas WHERE id = ? AND userId = ?");
-  q.bind(1, id);
-  q.bind(2, user);
-  if (!q.executeStep()) return std::nullopt;
-  return q.getColumn(0).getInt() != 0;
+  Prepared q(db, "SELECT isDefault FROM formulas WHERE id = ? AND userId = ?");
+  q->bind(1, id);
+  q->bind(2, user);
+  if (!q->executeStep()) return std::nullopt;
+  return q->getColumn(0).getInt() != 0;
 }
 
 void Remove(SQLite::Database& db, const std::string& id, const std::string& user) {
-  SQLite::Statement remove(db, "DELETE FROM formulas WHERE id = ? AND userId = ?");
-  remove.bind(1, id);
-  remove.bind(2, user);
-  remove.exec();
+  Prepared remove(db, "DELETE FROM formulas WHERE id = ? AND userId = ?");
+  remove->bind(1, id);
+  remove->bind(2, user);
+  remove->exec();
 }
 
 }  // namespace Orvanta::Server::FormulaStore
