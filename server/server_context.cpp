@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "server/storage/file_util.h"
+#include "server/storage/sqlite_storage.h"
 
 namespace Orvanta::Server {
 namespace {
@@ -36,9 +37,11 @@ ServerContext::ServerContext(ServerSettings s)
       clock(ClockOf(settings)),
       filesDir(PrivateDirectory(PrivateDirectory(settings.dataDir) / "files")),
       coversDir(PrivateDirectory(settings.dataDir / "covers")),
-      database(settings.dataDir / "orvanta-server.db", DatabaseConnections(settings)),
+      ownStorage(std::make_unique<SqliteStorage>(settings.dataDir / "orvanta-server.db",
+                                                 DatabaseConnections(settings))),
+      storage(*ownStorage),
       hasher(settings.passwordCost),
-      tokens(database, *clock, settings.tokenLifetime),
+      tokens(storage, *clock, settings.tokenLifetime),
       smsSink(settings.smsSink
                   ? settings.smsSink
                   : std::make_shared<OutboxSmsSink>(settings.dataDir / "sms-outbox.log", *clock)),

@@ -10,7 +10,7 @@
 #include "server/auth/sms_service.h"
 #include "server/auth/token_store.h"
 #include "server/clock.h"
-#include "server/storage/database.h"
+#include "server/storage/storage.h"
 
 namespace Orvanta::Server {
 
@@ -63,9 +63,10 @@ struct ServerContext {
 
   ServerSettings settings;
   std::shared_ptr<Clock> clock;
-  std::filesystem::path filesDir;   // model files, named by content digest
-  std::filesystem::path coversDir;  // cover images
-  Database database;
+  std::filesystem::path filesDir;       // model files, named by content digest
+  std::filesystem::path coversDir;      // cover images
+  std::unique_ptr<Storage> ownStorage;  // the backend the settings chose
+  Storage& storage;
   PasswordHasher hasher;
   TokenStore tokens;
   std::shared_ptr<SmsSink> smsSink;

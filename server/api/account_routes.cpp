@@ -2,7 +2,6 @@
 #include "net/records/model_info.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
-#include "server/storage/department_store.h"
 #include "server/storage/user_store.h"
 #include "server/time_util.h"
 
@@ -14,8 +13,7 @@ namespace {
 // session of the account; the session that made it goes on.
 Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
   const std::string& userId = api.Actor();
-  const auto user =
-      ctx.database.Read([&](SQLite::Database& db) { return UserStore::ById(db, userId); });
+  const auto user = ctx.storage.Read([&](StorageSession& store) { return store.UserById(userId); });
   if (!user) ThrowNotFound();
   if (const auto phone = api.StringMember("phone"); phone && *phone != user->info.phone)
     ThrowNotFound();
@@ -23,9 +21,9 @@ Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
   if (pwd != nullptr && !pwd->is_null()) {
     const std::string digest = Input::Digest(api.StringMember("Pwd"));
     const std::string hash = ctx.hasher.Hash(digest);
-    ctx.database.Write([&](SQLite::Database& db) {
-      UserStore::SetPasswordHash(db, userId, hash);
-      ctx.tokens.RevokeAll(db, userId, api.Token());
+    ctx.storage.Write([&](StorageSession& store) {
+      store.SetPasswordHash(userId, hash);
+      ctx.tokens.RevokeAll(store, userId, api.Token());
     });
     return Ok();
   }
@@ -38,24 +36,23 @@ Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
   const auto email = field("Email");
   const auto company = field("CompanyName");
   const auto address = field("CompanyAddress");
-  ctx.database.Write([&](SQLite::Database& db) {
-    UserStore::UpdateProfile(db, userId, name, email, company, address);
-  });
+  ctx.storage.Write(
+      [&](StorageSession& store) { store.UpdateProfile(userId, name, email, company, address); });
   return Ok();
 }
 
 Reply Feedback(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("userId"));
   const std::string reason = Input::Text(api.StringMember("Reason"), 4000, true);
-  ctx.database.Write([&](SQLite::Database& db) {
-    UserStore::AddFeedback(db, api.Actor(), reason, LocalDateTime(ctx.clock->Now()).ToString());
+  ctx.storage.Write([&](StorageSession& store) {
+    store.AddFeedback(api.Actor(), reason, LocalDateTime(ctx.clock->Now()).ToString());
   });
   return Ok();
 }
 
 Reply Departments(ServerContext& ctx, ApiRequest&) {
   const std::vector<DOs::DepartmentInfo> list =
-      ctx.database.Read([](SQLite::Database& db) { return DepartmentStore::List(db); });
+      ctx.storage.Read([](StorageSession& store) { return store.Departments(); });
   return Ok(ToData(list));
 }
 

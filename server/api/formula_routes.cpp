@@ -6,7 +6,6 @@
 #include "net/records/ar_liver_volume_formula_model.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
-#include "server/storage/formula_store.h"
 
 namespace Orvanta::Server {
 namespace {
@@ -32,9 +31,9 @@ Reply Fetch(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.Query("userId"));
   const std::string type = RequireType(api.Query("type"));
   const std::string& user = api.Actor();
-  const auto list = ctx.database.Write([&](SQLite::Database& db) {
-    FormulaStore::EnsureDefaults(db, user, type);
-    return FormulaStore::List(db, user, type);
+  const auto list = ctx.storage.Write([&](StorageSession& store) {
+    store.EnsureDefaultFormulas(user, type);
+    return store.Formulas(user, type);
   });
   return Ok(ToData(list));
 }
@@ -44,10 +43,10 @@ Reply Add(ServerContext& ctx, ApiRequest& api) {
   const std::string type = RequireType(api.StringMember("type"));
   const std::string formula = RequireFormula(api.StringMember("formula"));
   const std::string& user = api.Actor();
-  const auto stored = ctx.database.Write([&](SQLite::Database& db) {
-    if (FormulaStore::CountOwn(db, user, type) >= kMaxOwn)
+  const auto stored = ctx.storage.Write([&](StorageSession& store) {
+    if (store.CountOwnFormulas(user, type) >= kMaxOwn)
       throw ApiError(Code::BadRequest, std::string(kTooMany));
-    return FormulaStore::AddOwn(db, user, type, formula);
+    return store.AddOwnFormula(user, type, formula);
   });
   return Ok(ToData(stored));
 }
@@ -67,14 +66,14 @@ Reply Update(ServerContext& ctx, ApiRequest& api) {
   if (!parsed.is_array() || parsed.size() > 100) ThrowBadRequest();
   const auto records = Json::Decode<std::vector<DOs::ARLiverVolumeFormulaModel>>(parsed);
   const std::string& user = api.Actor();
-  const auto list = ctx.database.Write([&](SQLite::Database& db) {
+  const auto list = ctx.storage.Write([&](StorageSession& store) {
     for (const DOs::ARLiverVolumeFormulaModel& record : records) {
       if (!record.id) ThrowBadRequest();
       api.RequireSelf(record.userId);
       const std::string formula = RequireFormula(record.formula);
-      if (!FormulaStore::SetText(db, *record.id, user, type, formula)) ThrowNotFound();
+      if (!store.SetFormulaText(*record.id, user, type, formula)) ThrowNotFound();
     }
-    return FormulaStore::List(db, user, type);
+    return store.Formulas(user, type);
   });
   return Ok(ToData(list));
 }
@@ -82,11 +81,11 @@ Reply Update(ServerContext& ctx, ApiRequest& api) {
 Reply Remove(ServerContext& ctx, ApiRequest& api) {
   const std::string& id = Input::Key(api.PathValue());
   const std::string& user = api.Actor();
-  ctx.database.Write([&](SQLite::Database& db) {
-    const std::optional<bool> isDefault = FormulaStore::IsDefault(db, id, user);
+  ctx.storage.Write([&](StorageSession& store) {
+    const std::optional<bool> isDefault = store.FormulaIsDefault(id, user);
     if (!isDefault) ThrowNotFound();
     if (*isDefault) throw ApiError(Code::BadRequest, std::string(kDefaultKept));
-    FormulaStore::Remove(db, id, user);
+    store.RemoveFormula(id, user);
   });
   return Ok("删除成功");
 }

@@ -12,7 +12,6 @@
 #include "server/auth/sms_service.h"
 #include "server/demo/anatomy.h"
 #include "server/demo/cover_image.h"
-#include "server/storage/department_store.h"
 #include "server/storage/file_util.h"
 #include "server/storage/study_store.h"
 #include "server/storage/user_store.h"
@@ -22,18 +21,6 @@ namespace Orvanta::Server {
 namespace {
 
 using namespace Demo;
-
-bool Seeded(SQLite::Database& db, const std::string& key) {
-  SQLite::Statement q(db, "SELECT 1 FROM meta WHERE key = ?");
-  q.bind(1, key);
-  return q.executeStep();
-}
-
-void MarkSeeded(SQLite::Database& db, const std::string& key) {
-  SQLite::Statement q(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, '1')");
-  q.bind(1, key);
-  q.exec();
-}
 
 DateTime Date(int y, int mo, int d, int h = 0, int mi = 0) {
   return DateTime::FromParts(y, mo, d, h, mi).value_or(DateTime::Min());
@@ -64,8 +51,8 @@ DemoSeeder::DemoSeeder(ServerContext& context, DemoOptions options)
     : ctx_(context), options_(std::move(options)) {}
 
 void DemoSeeder::SeedReferenceData(ServerContext& ctx) {
-  ctx.database.Write([](SQLite::Database& db) {
-    if (!Seeded(db, "departments")) {
+  ctx.storage.Write([](StorageSession& store) {
+    if (!store.Seeded("departments")) {
       const char* rows[][3] = {
           {"1", "肝胆外科", "2"}, {"2", "骨科", "5"}, {"3", "胸外科", "1"}, {"4", "神经外科", "3"}};
       int position = 0;
@@ -74,11 +61,11 @@ void DemoSeeder::SeedReferenceData(ServerContext& ctx) {
         department.id = row[0];
         department.name = row[1];
         department.type = row[2];
-        DepartmentStore::Put(db, department, position++);
+        store.PutDepartment(department, position++);
       }
-      MarkSeeded(db, "departments");
+      store.MarkSeeded("departments");
     }
-    if (!Seeded(db, "default_formulas")) {
+    if (!store.Seeded("default_formulas")) {
       // Standard liver volume (Urata, Vauthey, Heinemann), body surface area (Du Bois,
       // Mosteller, Stevenson) and the remnant ratios built on them.
       const char* rows[][2] = {
@@ -93,17 +80,9 @@ void DemoSeeder::SeedReferenceData(ServerContext& ctx) {
           {"RLV/BW", "RLV/(体重*1000)*100"},
           {"SRLV", "RLV/(1267.28*(0.007184*体重^0.425*身高^0.725)-794.41)*100"},
       };
-      SQLite::Statement q(
-          db, "INSERT OR REPLACE INTO default_formulas(type, formula, position) VALUES(?, ?, ?)");
       std::map<std::string, int> positions;
-      for (const auto& row : rows) {
-        q.reset();
-        q.bind(1, row[0]);
-        q.bind(2, row[1]);
-        q.bind(3, positions[row[0]]++);
-        q.exec();
-      }
-      MarkSeeded(db, "default_formulas");
+      for (const auto& row : rows) store.PutDefaultFormula(row[0], positions[row[0]]++, row[1]);
+      store.MarkSeeded("default_formulas");
     }
   });
 }
@@ -115,8 +94,8 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
   const TimePoint now = ctx_.clock->Now();
   for (size_t i = 0; i < accounts.size(); ++i) {
     const DemoAccount& a = accounts[i];
-    const bool exists = ctx_.database.Read([&](SQLite::Database& db) {
-      return UserStore::ById(db, a.id).has_value() || UserStore::PhoneTaken(db, a.phone);
+    const bool exists = ctx_.storage.Read([&](StorageSession& store) {
+      return store.UserById(a.id).has_value() || store.PhoneTaken(a.phone);
     });
     if (exists) continue;
     UserRow row;
@@ -131,7 +110,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
     row.info.loginCount = i == 0 ? 1 : 0;
     row.info.createTime = LocalDateTime(now - std::chrono::hours(24 * (i == 0 ? 128 : 3)));
     row.passwordHash = ctx_.hasher.Hash(Md5Hex(a.password));
-    ctx_.database.Write([&](SQLite::Database& db) { UserStore::Insert(db, row); });
+    ctx_.storage.Write([&](StorageSession& store) { store.InsertUser(row); });
   }
 
   const int threads = options_.threads;
@@ -196,7 +175,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
   std::map<std::string, std::shared_ptr<StudyModel>> models;
   for (const StudySpec& spec : specs) {
     const std::string marker = "demo.study." + spec.key;
-    if (ctx_.database.Read([&](SQLite::Database& db) { return Seeded(db, marker); })) continue;
+    if (ctx_.storage.Read([&](StorageSession& store) { return store.Seeded(marker); })) continue;
     const auto started = std::chrono::steady_clock::now();
     std::shared_ptr<StudyModel>& model = models[spec.modelKey];
     if (!model) model = std::make_shared<StudyModel>(spec.model());
@@ -271,12 +250,12 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
                           0600);
 
-    ctx_.database.Write([&](SQLite::Database& db) {
-      study.id = StudyStore::NewStudyId(db);
-      StudyStore::Insert(db, study);
+    ctx_.storage.Write([&](StorageSession& store) {
+      study.id = store.NewStudyId();
+      store.InsertStudy(study);
       int position = 0;
-      for (const FileRow& file : files) StudyStore::InsertFile(db, study.guid, position++, file);
-      MarkSeeded(db, marker);
+      for (const FileRow& file : files) store.InsertFile(study.guid, position++, file);
+      store.MarkSeeded(marker);
     });
     if (options_.verbose) {
       const double seconds =

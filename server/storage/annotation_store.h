@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace Orvanta::Server {
+#include "server/storage/rows.h"
 
-enum class Annotation { TissueChanges, Overlays };
+namespace Orvanta::Server {
 
 namespace AnnotationStore {
 

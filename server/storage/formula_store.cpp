@@ -114,4 +114,14 @@ void Remove(SQLite::Database& db, const std::string& id, const std::string& user
   remove->exec();
 }
 
+void PutDefault(SQLite::Database& db, const std::string& type, int position,
+                const std::string& formula) {
+  Prepared q(db,
+             "INSERT OR REPLACE INTO default_formulas(type, formula, position) VALUES(?, ?, ?)");
+  q->bind(1, type);
+  q->bind(2, formula);
+  q->bind(3, position);
+  q->exec();
+}
+
 }  // namespace Orvanta::Server::FormulaStore

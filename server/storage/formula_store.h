@@ -26,5 +26,7 @@ bool SetText(SQLite::Database& db, const std::string& id, const std::string& use
 // Whether the user's formula is a default; nullopt when the user has no such formula.
 std::optional<bool> IsDefault(SQLite::Database& db, const std::string& id, const std::string& user);
 void Remove(SQLite::Database& db, const std::string& id, const std::string& user);
+void PutDefault(SQLite::Database& db, const std::string& type, int position,
+                const std::string& formula);
 
 }  // namespace Orvanta::Server::FormulaStore

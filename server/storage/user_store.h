@@ -5,14 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "net/records/user_login_info.h"
+#include "server/storage/rows.h"
 
 namespace Orvanta::Server {
-
-struct UserRow {
-  DOs::UserLoginInfo info;  // pwd stays empty: tokens are not stored
-  std::string passwordHash;
-};
 
 namespace UserStore {
 
