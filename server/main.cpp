@@ -39,7 +39,9 @@ void Usage() {
                "  --demo-password PW  password of the demo accounts (default demo1234)\n"
                "  --demo-small        leave out the large performance study\n"
                "  --demo-coarse       rougher demo meshes, seeded in a few seconds (tests)\n"
-               "  --http              plain HTTP, for debugging, loopback addresses only\n");
+               "  --http              plain HTTP, for debugging, loopback addresses only\n"
+               "  --threads N         threads serving the connections (default: twice the cores,\n"
+               "                      at least 4)\n");
 }
 
 }  // namespace
@@ -86,6 +88,16 @@ int main(int argc, char** argv) {
       demoOptions.large = false;
     } else if (arg == "--demo-coarse") {
       demoOptions.coarsen = 3;
+    } else if (arg == "--threads") {
+      try {
+        settings.threads = static_cast<size_t>(std::stoul(value()));
+      } catch (const std::exception&) {
+        settings.threads = 0;
+      }
+      if (settings.threads < 1 || settings.threads > 256) {
+        Usage();
+        return 2;
+      }
     } else if (arg == "--http") {
       settings.tls = false;
     } else if (arg == "--help" || arg == "-h") {

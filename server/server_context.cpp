@@ -1,6 +1,11 @@
 #include "server/server_context.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 #include "server/storage/file_util.h"
+#include "server/storage/sqlite_storage.h"
 
 namespace Orvanta::Server {
 namespace {
@@ -9,21 +14,34 @@ std::shared_ptr<Clock> ClockOf(const ServerSettings& s) {
   return s.clock ? s.clock : std::make_shared<SystemClock>();
 }
 
-std::filesystem::path Prepared(const std::filesystem::path& dir) {
+std::filesystem::path PrivateDirectory(const std::filesystem::path& dir) {
   EnsurePrivateDirectory(dir);
   return dir;
 }
 
+size_t DatabaseConnections(const ServerSettings& s) {
+  return s.dbConnections != 0 ? s.dbConnections : s.threads + 1;
+}
+
 }  // namespace
+
+size_t DefaultServiceThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+  return std::clamp<size_t>(2 * static_cast<size_t>(std::max(cpus, 1)), 4, 64);
+}
 
 ServerContext::ServerContext(ServerSettings s)
     : settings(std::move(s)),
       clock(ClockOf(settings)),
-      filesDir(Prepared(Prepared(settings.dataDir) / "files")),
-      coversDir(Prepared(settings.dataDir / "covers")),
-      database(settings.dataDir / "orvanta-server.db", settings.dbConnections),
+      filesDir(PrivateDirectory(PrivateDirectory(settings.dataDir) / "files")),
+      coversDir(PrivateDirectory(settings.dataDir / "covers")),
+      ownStorage(std::make_unique<SqliteStorage>(settings.dataDir / "orvanta-server.db",
+                                                 DatabaseConnections(settings))),
+      storage(*ownStorage),
       hasher(settings.passwordCost),
-      tokens(database, *clock, settings.tokenLifetime),
+      tokens(storage, *clock, settings.tokenLifetime),
       smsSink(settings.smsSink
                   ? settings.smsSink
                   : std::make_shared<OutboxSmsSink>(settings.dataDir / "sms-outbox.log", *clock)),

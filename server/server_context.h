@@ -10,9 +10,12 @@
 #include "server/auth/sms_service.h"
 #include "server/auth/token_store.h"
 #include "server/clock.h"
-#include "server/storage/database.h"
+#include "server/storage/storage.h"
 
 namespace Orvanta::Server {
+
+// Twice the CPUs this process may run on, within 4 to 64.
+size_t DefaultServiceThreads();
 
 struct ServerSettings {
   std::filesystem::path dataDir;
@@ -34,8 +37,10 @@ struct ServerSettings {
 
   size_t maxBodyBytes = size_t{1} << 20;
   // Threads that serve every connection: each runs one request at a time; a connection
-  // that waits (idle, slow, kept alive) holds none.
-  size_t threads = 16;
+  // that waits (idle, slow, kept alive) holds none. Twice the cores the process may run
+  // on (at least 4): more runnable threads than that only queue on the cores, and the
+  // scheduler's turns then show as tail latency.
+  size_t threads = DefaultServiceThreads();
   size_t keepAliveMaxCount = 1000;
   std::chrono::milliseconds handshakeTimeout{10000};
   std::chrono::milliseconds headTimeout{10000};  // the whole request head
@@ -44,7 +49,7 @@ struct ServerSettings {
   std::chrono::milliseconds writeTimeout{30000};
   size_t connectionsPerAddress = 128;
   size_t maxConnections = 4096;  // lowered to what the descriptor limit allows
-  size_t dbConnections = 8;
+  size_t dbConnections = 0;      // 0: one per thread and one more, so no thread waits for one
 
   std::string policyVersion = "1";
   std::string policyUrl;  // empty: the service's own page
@@ -58,9 +63,10 @@ struct ServerContext {
 
   ServerSettings settings;
   std::shared_ptr<Clock> clock;
-  std::filesystem::path filesDir;   // model files, named by content digest
-  std::filesystem::path coversDir;  // cover images
-  Database database;
+  std::filesystem::path filesDir;       // model files, named by content digest
+  std::filesystem::path coversDir;      // cover images
+  std::unique_ptr<Storage> ownStorage;  // the backend the settings chose
+  Storage& storage;
   PasswordHasher hasher;
   TokenStore tokens;
   std::shared_ptr<SmsSink> smsSink;

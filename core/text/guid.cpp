@@ -1,5 +1,7 @@
 #include "core/text/guid.h"
 
+#include "core/text/hex.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -49,13 +51,7 @@ void RandomBytes(uint8_t* out, size_t size) {
 std::string NewGuid() {
   uint8_t bytes[16];
   RandomBytes(bytes, sizeof bytes);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(32, '0');
-  for (size_t i = 0; i < sizeof bytes; ++i) {
-    out[2 * i] = kHex[bytes[i] >> 4];
-    out[2 * i + 1] = kHex[bytes[i] & 0x0f];
-  }
-  return out;
+  return Hex(bytes);
 }
 
 bool IsGuid(const std::string& text) {

@@ -69,14 +69,14 @@ QGuiApplication& EnsureApp() {
 // their index, patient `patient` (empty: one patient each).
 void SeedStudies(Server::ServerContext& ctx, const std::string& owner, int count,
                  const std::string& prefix, const std::string& patient, int studyType) {
-  ctx.database.Write([&](SQLite::Database& db) {
+  ctx.storage.Write([&](Server::StorageSession& store) {
     Server::StudyFilter all;
-    const auto existing = Server::StudyStore::List(db, owner, all);
+    const auto existing = store.Studies(owner, all);
     const std::string cover = existing.empty() ? std::string() : existing.front().coverImage;
     const auto now = ctx.clock->Now();
     for (int i = 0; i < count; ++i) {
       Server::StudyRow s;
-      s.id = Server::StudyStore::NewStudyId(db);
+      s.id = store.NewStudyId();
       s.guid = Server::Random::Guid();
       s.ownerId = owner;
       s.studyName = prefix + " CT";
@@ -90,7 +90,7 @@ void SeedStudies(Server::ServerContext& ctx, const std::string& owner, int count
       s.createdAt = Server::UnixMicros(created);
       s.studyType = studyType;
       s.coverImage = cover;
-      Server::StudyStore::Insert(db, s);
+      store.InsertStudy(s);
     }
   });
 }

@@ -13,8 +13,7 @@ namespace {
 // session of the account; the session that made it goes on.
 Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
   const std::string& userId = api.Actor();
-  const auto user =
-      ctx.database.Read([&](SQLite::Database& db) { return UserStore::ById(db, userId); });
+  const auto user = ctx.storage.Read([&](StorageSession& store) { return store.UserById(userId); });
   if (!user) ThrowNotFound();
   if (const auto phone = api.StringMember("phone"); phone && *phone != user->info.phone)
     ThrowNotFound();
@@ -22,9 +21,9 @@ Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
   if (pwd != nullptr && !pwd->is_null()) {
     const std::string digest = Input::Digest(api.StringMember("Pwd"));
     const std::string hash = ctx.hasher.Hash(digest);
-    ctx.database.Write([&](SQLite::Database& db) {
-      UserStore::SetPasswordHash(db, userId, hash);
-      ctx.tokens.RevokeAll(db, userId, api.Token());
+    ctx.storage.Write([&](StorageSession& store) {
+      store.SetPasswordHash(userId, hash);
+      ctx.tokens.RevokeAll(store, userId, api.Token());
     });
     return Ok();
   }
@@ -37,38 +36,23 @@ Reply UpdateUser(ServerContext& ctx, ApiRequest& api) {
   const auto email = field("Email");
   const auto company = field("CompanyName");
   const auto address = field("CompanyAddress");
-  ctx.database.Write([&](SQLite::Database& db) {
-    UserStore::UpdateProfile(db, userId, name, email, company, address);
-  });
+  ctx.storage.Write(
+      [&](StorageSession& store) { store.UpdateProfile(userId, name, email, company, address); });
   return Ok();
 }
 
 Reply Feedback(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("userId"));
   const std::string reason = Input::Text(api.StringMember("Reason"), 4000, true);
-  ctx.database.Write([&](SQLite::Database& db) {
-    SQLite::Statement q(db, "INSERT INTO feedback(userId, reason, createTime) VALUES(?, ?, ?)");
-    q.bind(1, api.Actor());
-    q.bind(2, reason);
-    q.bind(3, LocalDateTime(ctx.clock->Now()).ToString());
-    q.exec();
+  ctx.storage.Write([&](StorageSession& store) {
+    store.AddFeedback(api.Actor(), reason, LocalDateTime(ctx.clock->Now()).ToString());
   });
   return Ok();
 }
 
 Reply Departments(ServerContext& ctx, ApiRequest&) {
-  std::vector<DOs::DepartmentInfo> list = ctx.database.Read([](SQLite::Database& db) {
-    std::vector<DOs::DepartmentInfo> out;
-    SQLite::Statement q(db, "SELECT id, name, type FROM departments ORDER BY position, id");
-    while (q.executeStep()) {
-      DOs::DepartmentInfo d;
-      d.id = q.getColumn(0).getString();
-      d.name = q.getColumn(1).getString();
-      d.type = q.getColumn(2).getString();
-      out.push_back(std::move(d));
-    }
-    return out;
-  });
+  const std::vector<DOs::DepartmentInfo> list =
+      ctx.storage.Read([](StorageSession& store) { return store.Departments(); });
   return Ok(ToData(list));
 }
 

@@ -14,29 +14,8 @@ constexpr size_t kMaxOverlays = 1000;
 constexpr size_t kMaxPoints = 100;
 constexpr size_t kMaxText = 256;
 
-void RequireVisible(SQLite::Database& db, const std::string& guid, const std::string& user) {
-  if (!StudyStore::Visible(db, Input::Key(guid), user)) ThrowNotFound();
-}
-
-std::optional<std::string> Stored(SQLite::Database& db, const char* table, const std::string& user,
-                                  const std::string& guid) {
-  SQLite::Statement q(
-      db, std::string("SELECT body FROM ") + table + " WHERE userId = ? AND studyGuid = ?");
-  q.bind(1, user);
-  q.bind(2, guid);
-  if (!q.executeStep()) return std::nullopt;
-  return q.getColumn(0).getString();
-}
-
-void Store(SQLite::Database& db, const char* table, const std::string& user,
-           const std::string& guid, const std::string& body) {
-  SQLite::Statement q(db, std::string("INSERT INTO ") + table +
-                              "(userId, studyGuid, body) VALUES(?, ?, ?) ON CONFLICT(userId, "
-                              "studyGuid) DO UPDATE SET body = excluded.body");
-  q.bind(1, user);
-  q.bind(2, guid);
-  q.bind(3, body);
-  q.exec();
+void RequireVisible(StorageSession& store, const std::string& guid, const std::string& user) {
+  if (!store.VisibleStudy(Input::Key(guid), user)) ThrowNotFound();
 }
 
 void CheckText(const std::optional<std::string>& text) {
@@ -54,9 +33,9 @@ Reply GetTissueChange(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.Query("userId"));
   const std::string guid = api.RequireQuery("arStudyGuid");
   const std::string& user = api.Actor();
-  const auto body = ctx.database.Read([&](SQLite::Database& db) {
-    RequireVisible(db, guid, user);
-    return Stored(db, "tissue_changes", user, guid);
+  const auto body = ctx.storage.Read([&](StorageSession& store) {
+    RequireVisible(store, guid, user);
+    return store.Annotations(Annotation::TissueChanges, user, guid);
   });
   DOs::TissueChange change;
   if (body) change = Json::FromJson<DOs::TissueChange>(*body);
@@ -79,9 +58,9 @@ Reply PostTissueChange(ServerContext& ctx, ApiRequest& api) {
   const std::string& user = api.Actor();
   change.userID = user;
   const std::string body = Json::ToJson(change, Json::Nulls::Write);
-  ctx.database.Write([&](SQLite::Database& db) {
-    RequireVisible(db, *change.arStudyGUID, user);
-    Store(db, "tissue_changes", user, *change.arStudyGUID, body);
+  ctx.storage.Write([&](StorageSession& store) {
+    RequireVisible(store, *change.arStudyGUID, user);
+    store.StoreAnnotations(Annotation::TissueChanges, user, *change.arStudyGUID, body);
   });
   return Ok();
 }
@@ -89,9 +68,9 @@ Reply PostTissueChange(ServerContext& ctx, ApiRequest& api) {
 Reply GetOverlays(ServerContext& ctx, ApiRequest& api) {
   const std::string& guid = api.PathValue();
   const std::string& user = api.Actor();
-  const auto body = ctx.database.Read([&](SQLite::Database& db) {
-    RequireVisible(db, guid, user);
-    return Stored(db, "overlays", user, guid);
+  const auto body = ctx.storage.Read([&](StorageSession& store) {
+    RequireVisible(store, guid, user);
+    return store.Annotations(Annotation::Overlays, user, guid);
   });
   DOs::AROverlayListModel list;
   if (body) list = Json::FromJson<DOs::AROverlayListModel>(*body);
@@ -123,9 +102,9 @@ Reply PostOverlays(ServerContext& ctx, ApiRequest& api) {
   }
   const std::string& user = api.Actor();
   const std::string body = Json::ToJson(list, Json::Nulls::Write);
-  ctx.database.Write([&](SQLite::Database& db) {
-    RequireVisible(db, *guid, user);
-    Store(db, "overlays", user, *guid, body);
+  ctx.storage.Write([&](StorageSession& store) {
+    RequireVisible(store, *guid, user);
+    store.StoreAnnotations(Annotation::Overlays, user, *guid, body);
   });
   return Ok(ToData(list));
 }

@@ -37,17 +37,17 @@ ClientInfo ReadClient(const ApiRequest& api) {
 
 // The answer of every successful sign-in: the account with its new token.
 Reply SignedIn(ServerContext& ctx, const std::string& userId, const std::string& token) {
-  auto user = ctx.database.Read([&](SQLite::Database& db) { return UserStore::ById(db, userId); });
+  auto user = ctx.storage.Read([&](StorageSession& store) { return store.UserById(userId); });
   if (!user) ThrowNotFound();
   user->info.pwd = token;
   return Ok(ToData(user->info));
 }
 
 // One sign-in inside the caller's transaction: counts it and issues a token.
-std::string StartSession(ServerContext& ctx, SQLite::Database& db, const std::string& userId,
+std::string StartSession(ServerContext& ctx, StorageSession& store, const std::string& userId,
                          const ClientInfo& client) {
-  UserStore::CountLogin(db, userId);
-  return ctx.tokens.Issue(db, userId, client.clientId, client.channel, client.softwareId);
+  store.CountLogin(userId);
+  return ctx.tokens.Issue(store, userId, client.clientId, client.channel, client.softwareId);
 }
 
 void RequireCode(ServerContext& ctx, const std::string& phone, const std::string& digest,
@@ -78,8 +78,8 @@ Reply Login(ServerContext& ctx, ApiRequest& api) {
   const auto id = phone ? std::nullopt : api.StringMember("id");
   const std::string account = Input::Text(phone ? phone : id, 64, true);
 
-  const auto user = ctx.database.Read([&](SQLite::Database& db) {
-    return phone ? UserStore::ByPhone(db, account) : UserStore::ById(db, account);
+  const auto user = ctx.storage.Read([&](StorageSession& store) {
+    return phone ? store.UserByPhone(account) : store.UserById(account);
   });
   const std::string guardKey = user ? "u:" + *user->info.id : "a:" + Text::ToLowerAscii(account);
   // Failures count against the account and against the client's address; the address
@@ -99,8 +99,8 @@ Reply Login(ServerContext& ctx, ApiRequest& api) {
   }
   if (!ctx.hasher.Verify(user->passwordHash, digest)) failed();
   const std::string userId = *user->info.id;
-  const std::string token = ctx.database.Write(
-      [&](SQLite::Database& db) { return StartSession(ctx, db, userId, client); });
+  const std::string token = ctx.storage.Write(
+      [&](StorageSession& store) { return StartSession(ctx, store, userId, client); });
   return SignedIn(ctx, userId, token);
 }
 
@@ -109,23 +109,22 @@ Reply Register(ServerContext& ctx, ApiRequest& api) {
   const std::string digest = Input::Digest(api.StringMember("Pwd"));
   const std::string code = Input::Digest(api.StringMember("SmsCode"));
   const ClientInfo client = ReadClient(api);
-  if (ctx.database.Read([&](SQLite::Database& db) { return UserStore::PhoneTaken(db, phone); }))
+  if (ctx.storage.Read([&](StorageSession& store) { return store.PhoneTaken(phone); }))
     throw ApiError(Code::BadRequest, std::string(kPhoneTaken));
   RequireCode(ctx, phone, code, true);
   const std::string hash = ctx.hasher.Hash(digest);
   std::string userId;
-  const std::string token = ctx.database.Write([&](SQLite::Database& db) {
-    if (UserStore::PhoneTaken(db, phone))
-      throw ApiError(Code::BadRequest, std::string(kPhoneTaken));
+  const std::string token = ctx.storage.Write([&](StorageSession& store) {
+    if (store.PhoneTaken(phone)) throw ApiError(Code::BadRequest, std::string(kPhoneTaken));
     UserRow row;
-    row.info.id = UserStore::NewId(db);
+    row.info.id = store.NewUserId();
     row.info.phone = phone;
     row.info.role = "doctor";
     row.info.createTime = LocalDateTime(ctx.clock->Now());
     row.passwordHash = hash;
-    UserStore::Insert(db, row);
+    store.InsertUser(row);
     userId = *row.info.id;
-    return StartSession(ctx, db, userId, client);
+    return StartSession(ctx, store, userId, client);
   });
   return SignedIn(ctx, userId, token);
 }
@@ -138,15 +137,15 @@ Reply Recover(ServerContext& ctx, ApiRequest& api) {
   const std::string code = Input::Digest(api.StringMember("SmsCode"));
   const ClientInfo client = ReadClient(api);
   const auto user =
-      ctx.database.Read([&](SQLite::Database& db) { return UserStore::ByPhone(db, phone); });
+      ctx.storage.Read([&](StorageSession& store) { return store.UserByPhone(phone); });
   if (!user) throw ApiError(Code::BadRequest, std::string(kPhoneUnknown));
   RequireCode(ctx, phone, code, true);
   const std::string hash = ctx.hasher.Hash(digest);
   const std::string userId = *user->info.id;
-  const std::string token = ctx.database.Write([&](SQLite::Database& db) {
-    UserStore::SetPasswordHash(db, userId, hash);
-    ctx.tokens.RevokeAll(db, userId);
-    return StartSession(ctx, db, userId, client);
+  const std::string token = ctx.storage.Write([&](StorageSession& store) {
+    store.SetPasswordHash(userId, hash);
+    ctx.tokens.RevokeAll(store, userId);
+    return StartSession(ctx, store, userId, client);
   });
   return SignedIn(ctx, userId, token);
 }
@@ -161,11 +160,11 @@ Reply Logout(ServerContext& ctx, ApiRequest& api) {
 Reply Logoff(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.Query("id"));
   const std::string userId = api.Actor();
-  const StudyStore::Orphans orphans = ctx.database.Write([&](SQLite::Database& db) {
+  const Orphans orphans = ctx.storage.Write([&](StorageSession& store) {
     std::vector<std::string> guids;
-    for (const StudyRow& study : StudyStore::List(db, userId, {})) guids.push_back(study.guid);
-    StudyStore::Orphans out = StudyStore::Delete(db, guids);
-    UserStore::Delete(db, userId);
+    for (const StudyRow& study : store.Studies(userId, {})) guids.push_back(study.guid);
+    Orphans out = store.DeleteStudies(guids);
+    store.DeleteUser(userId);
     return out;
   });
   StudyStore::RemoveOrphans(orphans, ctx.filesDir, ctx.coversDir);
@@ -176,7 +175,7 @@ Reply Clients(ServerContext& ctx, ApiRequest& api) {
   const auto loginId = api.Query("loginId");
   if (loginId && *loginId != api.Actor()) {
     const auto user =
-        ctx.database.Read([&](SQLite::Database& db) { return UserStore::ById(db, api.Actor()); });
+        ctx.storage.Read([&](StorageSession& store) { return store.UserById(api.Actor()); });
     if (!user || user->info.phone != *loginId) ThrowNotFound();
   }
   std::vector<DOs::SSOInfo> list;
@@ -219,8 +218,8 @@ Reply CheckSmsCode(ServerContext& ctx, ApiRequest& api) {
 
 Reply CheckPhone(ServerContext& ctx, ApiRequest& api) {
   const std::string& phone = api.PathValue();
-  const bool taken = Input::IsPhone(phone) && ctx.database.Read([&](SQLite::Database& db) {
-    return UserStore::PhoneTaken(db, phone);
+  const bool taken = Input::IsPhone(phone) && ctx.storage.Read([&](StorageSession& store) {
+    return store.PhoneTaken(phone);
   });
   Json::Value answer = Json::Value::object();
   answer["ret"] = taken ? 1 : 0;

@@ -6,7 +6,6 @@
 #include "net/records/ar_liver_volume_formula_model.h"
 #include "server/api/input.h"
 #include "server/api/routes.h"
-#include "server/auth/random.h"
 
 namespace Orvanta::Server {
 namespace {
@@ -28,64 +27,13 @@ std::string RequireFormula(const std::optional<std::string>& formula) {
   return Input::Text(formula, kMaxFormula, true);
 }
 
-int64_t NextSeq(SQLite::Database& db) {
-  SQLite::Statement q(db, "SELECT coalesce(max(seq), 0) + 1 FROM formulas");
-  q.executeStep();
-  return q.getColumn(0).getInt64();
-}
-
-// Copies the service's defaults of the type to the user once.
-void EnsureDefaults(SQLite::Database& db, const std::string& user, const std::string& type) {
-  SQLite::Statement have(db,
-                         "SELECT 1 FROM formulas WHERE userId = ? AND type = ? AND isDefault = 1");
-  have.bind(1, user);
-  have.bind(2, type);
-  if (have.executeStep()) return;
-  SQLite::Statement defaults(
-      db, "SELECT formula FROM default_formulas WHERE type = ? ORDER BY position");
-  defaults.bind(1, type);
-  SQLite::Statement insert(db,
-                           "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) "
-                           "VALUES(?, ?, ?, ?, 1, ?)");
-  int64_t seq = NextSeq(db);
-  while (defaults.executeStep()) {
-    insert.reset();
-    insert.bind(1, Random::Guid());
-    insert.bind(2, user);
-    insert.bind(3, type);
-    insert.bind(4, defaults.getColumn(0).getString());
-    insert.bind(5, seq++);
-    insert.exec();
-  }
-}
-
-std::vector<DOs::ARLiverVolumeFormulaModel> List(SQLite::Database& db, const std::string& user,
-                                                 const std::string& type) {
-  SQLite::Statement q(db,
-                      "SELECT id, formula, isDefault FROM formulas WHERE userId = ? AND type = ? "
-                      "ORDER BY isDefault DESC, seq");
-  q.bind(1, user);
-  q.bind(2, type);
-  std::vector<DOs::ARLiverVolumeFormulaModel> out;
-  while (q.executeStep()) {
-    DOs::ARLiverVolumeFormulaModel m;
-    m.id = q.getColumn(0).getString();
-    m.userId = user;
-    m.type = type;
-    m.formula = q.getColumn(1).getString();
-    m.isDefault = q.getColumn(2).getInt();
-    out.push_back(std::move(m));
-  }
-  return out;
-}
-
 Reply Fetch(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.Query("userId"));
   const std::string type = RequireType(api.Query("type"));
   const std::string& user = api.Actor();
-  const auto list = ctx.database.Write([&](SQLite::Database& db) {
-    EnsureDefaults(db, user, type);
-    return List(db, user, type);
+  const auto list = ctx.storage.Write([&](StorageSession& store) {
+    store.EnsureDefaultFormulas(user, type);
+    return store.Formulas(user, type);
   });
   return Ok(ToData(list));
 }
@@ -95,31 +43,10 @@ Reply Add(ServerContext& ctx, ApiRequest& api) {
   const std::string type = RequireType(api.StringMember("type"));
   const std::string formula = RequireFormula(api.StringMember("formula"));
   const std::string& user = api.Actor();
-  const auto stored = ctx.database.Write([&](SQLite::Database& db) {
-    SQLite::Statement count(db,
-                            "SELECT count(*) FROM formulas WHERE userId = ? AND type = ? AND "
-                            "isDefault = 0");
-    count.bind(1, user);
-    count.bind(2, type);
-    count.executeStep();
-    if (count.getColumn(0).getInt() >= kMaxOwn)
+  const auto stored = ctx.storage.Write([&](StorageSession& store) {
+    if (store.CountOwnFormulas(user, type) >= kMaxOwn)
       throw ApiError(Code::BadRequest, std::string(kTooMany));
-    DOs::ARLiverVolumeFormulaModel m;
-    m.id = Random::Guid();
-    m.userId = user;
-    m.type = type;
-    m.formula = formula;
-    m.isDefault = 0;
-    SQLite::Statement insert(db,
-                             "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) "
-                             "VALUES(?, ?, ?, ?, 0, ?)");
-    insert.bind(1, *m.id);
-    insert.bind(2, user);
-    insert.bind(3, type);
-    insert.bind(4, formula);
-    insert.bind(5, NextSeq(db));
-    insert.exec();
-    return m;
+    return store.AddOwnFormula(user, type, formula);
   });
   return Ok(ToData(stored));
 }
@@ -139,24 +66,14 @@ Reply Update(ServerContext& ctx, ApiRequest& api) {
   if (!parsed.is_array() || parsed.size() > 100) ThrowBadRequest();
   const auto records = Json::Decode<std::vector<DOs::ARLiverVolumeFormulaModel>>(parsed);
   const std::string& user = api.Actor();
-  const auto list = ctx.database.Write([&](SQLite::Database& db) {
-    SQLite::Statement owned(db, "SELECT 1 FROM formulas WHERE id = ? AND userId = ? AND type = ?");
-    SQLite::Statement update(db, "UPDATE formulas SET formula = ? WHERE id = ?");
+  const auto list = ctx.storage.Write([&](StorageSession& store) {
     for (const DOs::ARLiverVolumeFormulaModel& record : records) {
       if (!record.id) ThrowBadRequest();
       api.RequireSelf(record.userId);
       const std::string formula = RequireFormula(record.formula);
-      owned.reset();
-      owned.bind(1, *record.id);
-      owned.bind(2, user);
-      owned.bind(3, type);
-      if (!owned.executeStep()) ThrowNotFound();
-      update.reset();
-      update.bind(1, formula);
-      update.bind(2, *record.id);
-      update.exec();
+      if (!store.SetFormulaText(*record.id, user, type, formula)) ThrowNotFound();
     }
-    return List(db, user, type);
+    return store.Formulas(user, type);
   });
   return Ok(ToData(list));
 }
@@ -164,16 +81,11 @@ Reply Update(ServerContext& ctx, ApiRequest& api) {
 Reply Remove(ServerContext& ctx, ApiRequest& api) {
   const std::string& id = Input::Key(api.PathValue());
   const std::string& user = api.Actor();
-  ctx.database.Write([&](SQLite::Database& db) {
-    SQLite::Statement q(db, "SELECT isDefault FROM formulas WHERE id = ? AND userId = ?");
-    q.bind(1, id);
-    q.bind(2, user);
-    if (!q.executeStep()) ThrowNotFound();
-    if (q.getColumn(0).getInt() != 0) throw ApiError(Code::BadRequest, std::string(kDefaultKept));
-    SQLite::Statement remove(db, "DELETE FROM formulas WHERE id = ? AND userId = ?");
-    remove.bind(1, id);
-    remove.bind(2, user);
-    remove.exec();
+  ctx.storage.Write([&](StorageSession& store) {
+    const std::optional<bool> isDefault = store.FormulaIsDefault(id, user);
+    if (!isDefault) ThrowNotFound();
+    if (*isDefault) throw ApiError(Code::BadRequest, std::string(kDefaultKept));
+    store.RemoveFormula(id, user);
   });
   return Ok("删除成功");
 }

@@ -72,8 +72,8 @@ Reply StudyList(ServerContext& ctx, ApiRequest& api) {
     if (!lastTime) ThrowBadRequest();
   }
 
-  const std::vector<StudyRow> rows = ctx.database.Read(
-      [&](SQLite::Database& db) { return StudyStore::List(db, api.Actor(), filter); });
+  const std::vector<StudyRow> rows =
+      ctx.storage.Read([&](StorageSession& store) { return store.Studies(api.Actor(), filter); });
 
   // One entry per patient (the newest study shown, the number of studies as its
   // count); sample studies stay single entries after the user's own.
@@ -118,8 +118,8 @@ Reply FolderList(ServerContext& ctx, ApiRequest& api) {
   const Paging paging = ReadPaging(api);
   StudyFilter filter;
   filter.patientUID = Input::Text(api.Query("PatientUID"), 128, true);
-  const std::vector<StudyRow> rows = ctx.database.Read(
-      [&](SQLite::Database& db) { return StudyStore::List(db, api.Actor(), filter); });
+  const std::vector<StudyRow> rows =
+      ctx.storage.Read([&](StorageSession& store) { return store.Studies(api.Actor(), filter); });
   DOs::FloderDetail data;
   data.Count = static_cast<int32_t>(rows.size());
   for (const StudyRow& row : Page(rows, paging))
@@ -129,10 +129,10 @@ Reply FolderList(ServerContext& ctx, ApiRequest& api) {
 
 Reply StudyFiles(ServerContext& ctx, ApiRequest& api) {
   const std::string& guid = Input::Key(api.PathValue());
-  auto info = ctx.database.Read([&](SQLite::Database& db) -> std::optional<DOs::TissueFileInfo> {
-    const auto study = StudyStore::Visible(db, guid, api.Actor());
+  auto info = ctx.storage.Read([&](StorageSession& store) -> std::optional<DOs::TissueFileInfo> {
+    const auto study = store.VisibleStudy(guid, api.Actor());
     if (!study) return std::nullopt;
-    return StudyStore::ToTissueFileInfo(*study, StudyStore::Files(db, guid));
+    return StudyStore::ToTissueFileInfo(*study, store.Files(guid));
   });
   if (!info) ThrowNotFound();
   return Ok(ToData(*info));
@@ -140,8 +140,8 @@ Reply StudyFiles(ServerContext& ctx, ApiRequest& api) {
 
 Reply Download(ServerContext& ctx, ApiRequest& api) {
   const std::string& id = Input::Key(api.PathValue());
-  const auto file = ctx.database.Read(
-      [&](SQLite::Database& db) { return StudyStore::VisibleFile(db, id, api.Actor()); });
+  const auto file =
+      ctx.storage.Read([&](StorageSession& store) { return store.VisibleFile(id, api.Actor()); });
   if (!file || !IsPlainName(file->blob)) ThrowNotFound();
   Reply reply;
   reply.file = ctx.filesDir / file->blob;
@@ -151,8 +151,8 @@ Reply Download(ServerContext& ctx, ApiRequest& api) {
 
 Reply Cover(ServerContext& ctx, ApiRequest& api) {
   const std::string& guid = Input::Key(api.PathValue());
-  const auto study = ctx.database.Read(
-      [&](SQLite::Database& db) { return StudyStore::Visible(db, guid, api.Actor()); });
+  const auto study = ctx.storage.Read(
+      [&](StorageSession& store) { return store.VisibleStudy(guid, api.Actor()); });
   if (!study || !IsPlainName(study->coverImage)) ThrowNotFound();
   Reply reply;
   reply.file = ctx.coversDir / study->coverImage;
@@ -179,20 +179,20 @@ Reply BatchDelete(ServerContext& ctx, ApiRequest& api) {
   api.RequireSelf(api.StringMember("UserID"));
   const std::vector<std::string> patients = StringList(api, "PatientIDs");
   const std::vector<std::string> guids = StringList(api, "ARStudyGuid");
-  const StudyStore::Orphans orphans = ctx.database.Write([&](SQLite::Database& db) {
+  const Orphans orphans = ctx.storage.Write([&](StorageSession& store) {
     std::set<std::string> doomed;
     for (const std::string& guid : guids) {
-      if (!StudyStore::Owned(db, guid, api.Actor())) ThrowNotFound();
+      if (!store.OwnedStudy(guid, api.Actor())) ThrowNotFound();
       doomed.insert(guid);
     }
     for (const std::string& patient : patients) {
       StudyFilter filter;
       filter.patientUID = patient;
-      const auto rows = StudyStore::List(db, api.Actor(), filter);
+      const auto rows = store.Studies(api.Actor(), filter);
       if (rows.empty()) ThrowNotFound();
       for (const StudyRow& row : rows) doomed.insert(row.guid);
     }
-    return StudyStore::Delete(db, std::vector<std::string>(doomed.begin(), doomed.end()));
+    return store.DeleteStudies(std::vector<std::string>(doomed.begin(), doomed.end()));
   });
   StudyStore::RemoveOrphans(orphans, ctx.filesDir, ctx.coversDir);
   return Ok();
@@ -234,36 +234,33 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
   }
   const std::string& actor = api.Actor();
   const TimePoint now = ctx.clock->Now();
-  ctx.database.Write([&](SQLite::Database& db) {
+  ctx.storage.Write([&](StorageSession& store) {
     std::set<int32_t> done;
     for (const int32_t id : wanted) {
-      const auto source = StudyStore::ById(db, id);
+      const auto source = store.StudyById(id);
       if (!source) ShareMiss(ctx, api);
       if (source->isDefault || source->ownerId == actor || !done.insert(id).second) continue;
       // A study the named sharer does not own counts as a guess like an unknown id.
       if (source->ownerId != *sharer) ShareMiss(ctx, api);
       if (source->sourceStudyId) {
-        const auto original = StudyStore::ById(db, *source->sourceStudyId);
+        const auto original = store.StudyById(*source->sourceStudyId);
         if (original && original->ownerId == actor) continue;
       }
-      SQLite::Statement have(db, "SELECT 1 FROM studies WHERE ownerId = ? AND sourceStudyId = ?");
-      have.bind(1, actor);
-      have.bind(2, id);
-      if (have.executeStep()) continue;
+      if (store.HasCopy(actor, id)) continue;
 
       StudyRow copy = *source;
-      copy.id = StudyStore::NewStudyId(db);
+      copy.id = store.NewStudyId();
       copy.guid = Random::Guid();
       copy.ownerId = actor;
       copy.createTime = LocalDateTime(now);
       copy.createdAt = UnixMicros(now);
       copy.sourceStudyId = source->id;
-      StudyStore::Insert(db, copy);
+      store.InsertStudy(copy);
       int position = 0;
-      for (FileRow file : StudyStore::Files(db, source->guid)) {
+      for (FileRow file : store.Files(source->guid)) {
         file.descriptor.id = Random::Guid();
         file.descriptor.arStudyGUID = copy.guid;
-        StudyStore::InsertFile(db, copy.guid, position++, file);
+        store.InsertFile(copy.guid, position++, file);
       }
     }
   });

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include "core/text/hex.h"
+
 namespace Orvanta::Server {
 
 AttemptLimiter::AttemptLimiter(const Clock& clock, int limit, std::chrono::seconds window)
@@ -39,13 +41,7 @@ std::string AddressKey(const std::string& address) {
   unsigned char bytes[16];
   if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), bytes) != 1)
     return "ip:" + address;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "ip6:";
-  for (int i = 0; i < 8; ++i) {
-    out.push_back(kHex[bytes[i] >> 4]);
-    out.push_back(kHex[bytes[i] & 15]);
-  }
-  return out + "/64";
+  return "ip6:" + Text::Hex(std::span<const uint8_t>(bytes, 8)) + "/64";
 }
 
 }  // namespace Orvanta::Server

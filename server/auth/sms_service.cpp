@@ -1,6 +1,5 @@
 #include "server/auth/sms_service.h"
 
-#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cctype>
@@ -12,20 +11,6 @@
 #include "server/time_util.h"
 
 namespace Orvanta::Server {
-
-std::string Md5Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr) != 1)
-    throw std::runtime_error("MD5 unavailable");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
-}
 
 OutboxSmsSink::OutboxSmsSink(std::filesystem::path outbox, const Clock& clock)
     : outbox_(std::move(outbox)), clock_(clock) {}

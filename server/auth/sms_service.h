@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/hex.h"
 #include "server/clock.h"
 
 namespace Orvanta::Server {
@@ -75,6 +76,6 @@ class SmsService {
 };
 
 // MD5 of the UTF-8 bytes as 32 lowercase hex digits (the contract's digest form).
-std::string Md5Hex(std::string_view text);
+using Text::Md5Hex;
 
 }  // namespace Orvanta::Server

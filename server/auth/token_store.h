@@ -9,29 +9,24 @@
 #include <vector>
 
 #include "server/clock.h"
-#include "server/storage/database.h"
+#include "server/storage/storage.h"
 
 namespace Orvanta::Server {
 
-struct SignIn {
-  std::string clientId;
-  std::string loginTime;  // "yyyy-MM-dd HH:mm:ss"
-};
-
 class TokenStore {
  public:
-  TokenStore(Database& database, const Clock& clock, std::chrono::seconds lifetime);
+  TokenStore(Storage& storage, const Clock& clock, std::chrono::seconds lifetime);
 
   // Inside the caller's write transaction: a new session for the user; returns the
   // token (64 lowercase hex digits).
-  std::string Issue(SQLite::Database& db, const std::string& userId, const std::string& clientId,
+  std::string Issue(StorageSession& s, const std::string& userId, const std::string& clientId,
                     const std::string& channel, const std::string& softwareId);
   // The user of a live token; nullopt for a malformed, unknown or expired token.
   std::optional<std::string> Resolve(std::string_view token);
   void Revoke(std::string_view token);
   // Inside the caller's write transaction: ends every session of the user, except the
   // one of `keep` when given.
-  void RevokeAll(SQLite::Database& db, const std::string& userId,
+  void RevokeAll(StorageSession& s, const std::string& userId,
                  std::optional<std::string_view> keep = std::nullopt);
   // The user's live sessions, oldest sign-in first.
   std::vector<SignIn> Active(const std::string& userId);
@@ -39,7 +34,7 @@ class TokenStore {
   static bool WellFormed(std::string_view token);
 
  private:
-  Database& database_;
+  Storage& storage_;
   const Clock& clock_;
   std::chrono::seconds lifetime_;
 };

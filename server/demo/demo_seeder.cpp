@@ -1,7 +1,5 @@
 #include "server/demo/demo_seeder.h"
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "core/text/hex.h"
 #include "server/auth/random.h"
 #include "server/auth/sms_service.h"
 #include "server/demo/anatomy.h"
@@ -22,31 +21,6 @@ namespace Orvanta::Server {
 namespace {
 
 using namespace Demo;
-
-std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
-}
-
-bool Seeded(SQLite::Database& db, const std::string& key) {
-  SQLite::Statement q(db, "SELECT 1 FROM meta WHERE key = ?");
-  q.bind(1, key);
-  return q.executeStep();
-}
-
-void MarkSeeded(SQLite::Database& db, const std::string& key) {
-  SQLite::Statement q(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, '1')");
-  q.bind(1, key);
-  q.exec();
-}
 
 DateTime Date(int y, int mo, int d, int h = 0, int mi = 0) {
   return DateTime::FromParts(y, mo, d, h, mi).value_or(DateTime::Min());
@@ -77,24 +51,21 @@ DemoSeeder::DemoSeeder(ServerContext& context, DemoOptions options)
     : ctx_(context), options_(std::move(options)) {}
 
 void DemoSeeder::SeedReferenceData(ServerContext& ctx) {
-  ctx.database.Write([](SQLite::Database& db) {
-    if (!Seeded(db, "departments")) {
+  ctx.storage.Write([](StorageSession& store) {
+    if (!store.Seeded("departments")) {
       const char* rows[][3] = {
           {"1", "肝胆外科", "2"}, {"2", "骨科", "5"}, {"3", "胸外科", "1"}, {"4", "神经外科", "3"}};
-      SQLite::Statement q(
-          db, "INSERT OR REPLACE INTO departments(id, name, type, position) VALUES(?, ?, ?, ?)");
       int position = 0;
       for (const auto& row : rows) {
-        q.reset();
-        q.bind(1, row[0]);
-        q.bind(2, row[1]);
-        q.bind(3, row[2]);
-        q.bind(4, position++);
-        q.exec();
+        DOs::DepartmentInfo department;
+        department.id = row[0];
+        department.name = row[1];
+        department.type = row[2];
+        store.PutDepartment(department, position++);
       }
-      MarkSeeded(db, "departments");
+      store.MarkSeeded("departments");
     }
-    if (!Seeded(db, "default_formulas")) {
+    if (!store.Seeded("default_formulas")) {
       // Standard liver volume (Urata, Vauthey, Heinemann), body surface area (Du Bois,
       // Mosteller, Stevenson) and the remnant ratios built on them.
       const char* rows[][2] = {
@@ -109,17 +80,9 @@ void DemoSeeder::SeedReferenceData(ServerContext& ctx) {
           {"RLV/BW", "RLV/(体重*1000)*100"},
           {"SRLV", "RLV/(1267.28*(0.007184*体重^0.425*身高^0.725)-794.41)*100"},
       };
-      SQLite::Statement q(
-          db, "INSERT OR REPLACE INTO default_formulas(type, formula, position) VALUES(?, ?, ?)");
       std::map<std::string, int> positions;
-      for (const auto& row : rows) {
-        q.reset();
-        q.bind(1, row[0]);
-        q.bind(2, row[1]);
-        q.bind(3, positions[row[0]]++);
-        q.exec();
-      }
-      MarkSeeded(db, "default_formulas");
+      for (const auto& row : rows) store.PutDefaultFormula(row[0], positions[row[0]]++, row[1]);
+      store.MarkSeeded("default_formulas");
     }
   });
 }
@@ -131,8 +94,8 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
   const TimePoint now = ctx_.clock->Now();
   for (size_t i = 0; i < accounts.size(); ++i) {
     const DemoAccount& a = accounts[i];
-    const bool exists = ctx_.database.Read([&](SQLite::Database& db) {
-      return UserStore::ById(db, a.id).has_value() || UserStore::PhoneTaken(db, a.phone);
+    const bool exists = ctx_.storage.Read([&](StorageSession& store) {
+      return store.UserById(a.id).has_value() || store.PhoneTaken(a.phone);
     });
     if (exists) continue;
     UserRow row;
@@ -147,7 +110,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
     row.info.loginCount = i == 0 ? 1 : 0;
     row.info.createTime = LocalDateTime(now - std::chrono::hours(24 * (i == 0 ? 128 : 3)));
     row.passwordHash = ctx_.hasher.Hash(Md5Hex(a.password));
-    ctx_.database.Write([&](SQLite::Database& db) { UserStore::Insert(db, row); });
+    ctx_.storage.Write([&](StorageSession& store) { store.InsertUser(row); });
   }
 
   const int threads = options_.threads;
@@ -212,7 +175,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
   std::map<std::string, std::shared_ptr<StudyModel>> models;
   for (const StudySpec& spec : specs) {
     const std::string marker = "demo.study." + spec.key;
-    if (ctx_.database.Read([&](SQLite::Database& db) { return Seeded(db, marker); })) continue;
+    if (ctx_.storage.Read([&](StorageSession& store) { return store.Seeded(marker); })) continue;
     const auto started = std::chrono::steady_clock::now();
     std::shared_ptr<StudyModel>& model = models[spec.modelKey];
     if (!model) model = std::make_shared<StudyModel>(spec.model());
@@ -246,7 +209,7 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
     size_t triangles = 0;
     for (const TissueModel& tissue : model->tissues) {
       auto [bytes, extension] = EncodeTissue(tissue);
-      const std::string checksum = Sha256Hex(bytes);
+      const std::string checksum = Text::Sha256Hex(bytes);
       const std::string blob = checksum + ".bin";
       if (!std::filesystem::exists(ctx_.filesDir / blob))
         WriteFileAtomically(
@@ -281,18 +244,18 @@ std::vector<DemoAccount> DemoSeeder::Seed() {
       if (shown && !tissue.mesh.positions.empty()) cover.push_back({&tissue.mesh, tissue.color});
     }
     const std::vector<uint8_t> png = RenderCover(cover);
-    study.coverImage = Sha256Hex(png) + ".png";
+    study.coverImage = Text::Sha256Hex(png) + ".png";
     if (!std::filesystem::exists(ctx_.coversDir / study.coverImage))
       WriteFileAtomically(ctx_.coversDir / study.coverImage,
                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
                           0600);
 
-    ctx_.database.Write([&](SQLite::Database& db) {
-      study.id = StudyStore::NewStudyId(db);
-      StudyStore::Insert(db, study);
+    ctx_.storage.Write([&](StorageSession& store) {
+      study.id = store.NewStudyId();
+      store.InsertStudy(study);
       int position = 0;
-      for (const FileRow& file : files) StudyStore::InsertFile(db, study.guid, position++, file);
-      MarkSeeded(db, marker);
+      for (const FileRow& file : files) store.InsertFile(study.guid, position++, file);
+      store.MarkSeeded(marker);
     });
     if (options_.verbose) {
       const double seconds =

@@ -38,13 +38,17 @@ void ThrowNotFound() {
   throw ApiError(Code::NotFound);
 }
 
+// Written piece by piece, so that the payload is serialised once and never copied into
+// an envelope object first; the bytes are those of the object {code, message, data}.
 Reply Envelope(int code, std::string_view message, const Json::Value& data) {
-  Json::Value envelope = Json::Value::object();
-  envelope["code"] = code;
-  envelope["message"] = std::string(message);
-  envelope["data"] = data;
   Reply reply;
-  reply.body = Json::Dump(envelope);
+  reply.body = "{\"code\":";
+  reply.body += std::to_string(code);
+  reply.body += ",\"message\":";
+  reply.body += Json::Dump(Json::Value(std::string(message)));
+  reply.body += ",\"data\":";
+  reply.body += Json::Dump(data);
+  reply.body += '}';
   return reply;
 }
 

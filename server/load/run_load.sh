@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Load test of orvanta-server on loopback TLS; every step is bounded in time, the run
-# stops by itself and ends the processes it started.
-#  1. the authenticated study list at 32 connections for 30 s (latency p50/p99, errors);
+# Load test of orvanta-server on loopback TLS against nginx on the same cores, in one run;
+# every step is bounded in time, the run stops by itself and ends what it started.
+#  1. the authenticated study list at 32 connections for DURATION s, and nginx serving the
+#     same answer bytes as a static file with the same certificate: requests/s, p50/p99,
+#     errors and the ratio;
 #  2. the download throughput of the ~50 MB model file of the large demo study, ours
-#     against nginx serving the same file with the same certificate, in the same run.
+#     against nginx serving the same file.
+# The server and nginx run on ORVANTA_LOAD_SERVER_CPUS (default 9,10), wrk on
+# ORVANTA_LOAD_CLIENT_CPUS (default 11-14).
 # Usage: server/load/run_load.sh [BUILD_DIR] [DURATION_SECONDS]
 set -euo pipefail
 
@@ -16,11 +20,14 @@ data="${ORVANTA_LOAD_DATA:-/tmp/orvanta-load-data}"   # kept between runs: seedi
 work="$(mktemp -d /tmp/orvanta-load.XXXXXX)"
 port="${ORVANTA_LOAD_PORT:-18543}"
 nginx_port=$((port + 1))
+server_cpus="${ORVANTA_LOAD_SERVER_CPUS:-9,10}"
+client_cpus="${ORVANTA_LOAD_CLIENT_CPUS:-11-14}"
+connections=32
 server_pid=""
 nginx_pid=""
 
-for tool in wrk nginx curl python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install wrk nginx-light curl)"; exit 1; }
+for tool in wrk nginx curl python3 taskset ss; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install wrk nginx-light curl iproute2)"; exit 1; }
 done
 [ -x "$binary" ] || { echo "build orvanta-server first: $binary"; exit 1; }
 
@@ -32,25 +39,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
+server_cores="$(taskset -c "$server_cpus" nproc)"
+echo "== orvanta-server and nginx on cores $server_cpus ($server_cores), wrk on cores $client_cpus"
 echo "== starting orvanta-server (first start seeds the demo, ~2M triangles: takes a while)"
-"$binary" --demo --data "$data" --listen "127.0.0.1:$port" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 600); do
-  grep -q "demo account: phone 13800000002" "$work/server.log" && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log"; exit 1; }
-  sleep 1
-done
-base="https://127.0.0.1:$port"
-ca="$data/tls/ca.pem"
+. "$here/start_demo.sh" LOAD
 curlc=(curl -sS --max-time 30 --cacert "$ca")
-
-pwd_md5="$(printf '%s' demo1234 | md5sum | cut -d' ' -f1)"
-token="$("${curlc[@]}" -H 'Content-Type: application/json' \
-  -d "{\"Pwd\":\"$pwd_md5\",\"LoginMethod\":2,\"ClientId\":\"LOAD\",\"channel\":\"0\",\"softwareId\":\"Orvanta\",\"Phone\":\"13800000001\"}" \
-  "$base/api/ARAuth/login" | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["pwd"])')"
 auth="Authorization: Bearer $token"
+load() {  # load URL CONNECTIONS SECONDS OUT [wrk options]
+  local url="$1" conns="$2" secs="$3" out="$4"
+  shift 4
+  timeout $((secs + 30)) taskset -c "$client_cpus" wrk -t"$((conns < 4 ? conns : 4))" -c"$conns" -d"${secs}s" "$@" \
+    -H "$auth" "$url" > "$out"
+}
 
-list="$base/api/ARStudy/GetARStudyList?UserID=demo01&pageSize=10&pageNum=1&IsUp2Down=False&StudyType=2&isDefault=1"
 "${curlc[@]}" -H "$auth" "$list" > "$work/list.json"
 read -r file_id file_size < <(python3 - "$work/list.json" "$base" "$ca" "$token" <<'PY'
 import json, ssl, sys, urllib.request
@@ -67,29 +68,35 @@ for entry in page["data"]["studyList"]:
 print(best[1], best[0])
 PY
 )
-echo "== largest model file: $file_id ($file_size bytes)"
+echo "== study list answer: $(wc -c < "$work/list.json") bytes; largest model file: $file_id ($file_size bytes)"
 
-echo "== study list: 32 connections, ${duration} s"
-timeout $((duration + 30)) wrk -t4 -c32 -d"${duration}s" --timeout 10s --latency \
-  -s "$here/check_envelope.lua" -H "$auth" "$list" | tee "$work/list.txt"
+echo "== study list, orvanta-server: $connections connections, ${duration} s"
+load "$list" "$connections" "$duration" "$work/list.txt" --timeout 10s --latency \
+  -s "$here/check_envelope.lua"
+confirm_listener
+grep -E "Requests/sec|99%|50%|Non-2xx|Socket|envelope" "$work/list.txt"
 
 echo "== download, orvanta-server: 1 connection, 10 s"
-timeout 60 wrk -t1 -c1 -d10s --timeout 30s -H "$auth" "$base/api/ARFile/download/$file_id" | tee "$work/ours.txt"
+load "$base/api/ARFile/download/$file_id" 1 10 "$work/ours.txt" --timeout 30s
+confirm_listener
 
-# nginx with the same certificate and the same bytes.
+# nginx with the same certificate, the same bytes and as many workers as the server has
+# cores, on the same cores; it keeps a connection for as many requests as the server does.
 mkdir -p "$work/nginx/root" "$work/nginx/logs"
+cp "$work/list.json" "$work/nginx/root/list.json"
 "${curlc[@]}" -H "$auth" -o "$work/nginx/root/model.bin" "$base/api/ARFile/download/$file_id"
 chmod 755 "$work" "$work/nginx" "$work/nginx/root"
-chmod 644 "$work/nginx/root/model.bin"
+chmod 644 "$work/nginx/root/list.json" "$work/nginx/root/model.bin"
 cat > "$work/nginx/nginx.conf" <<CONF
-worker_processes 1;
+worker_processes $server_cores;
 error_log $work/nginx/logs/error.log;
 pid $work/nginx/nginx.pid;
-events { worker_connections 256; }
+events { worker_connections 1024; }
 http {
   access_log off;
   sendfile on;
-  keepalive_requests 100000;
+  keepalive_requests 1000;
+  default_type application/json;
   client_body_temp_path $work/nginx/tmp;
   proxy_temp_path $work/nginx/tmp;
   fastcgi_temp_path $work/nginx/tmp;
@@ -104,33 +111,58 @@ http {
   }
 }
 CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
+[ -z "$(listeners_of "$nginx_port")" ] || { echo "port $nginx_port is already in use"; exit 1; }
+taskset -c "$server_cpus" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
 nginx_pid=$!
-sleep 1
-echo "== download, nginx: 1 connection, 10 s"
-timeout 60 wrk -t1 -c1 -d10s --timeout 30s "https://127.0.0.1:$nginx_port/model.bin" | tee "$work/nginx.txt"
+for _ in $(seq 1 50); do
+  [ -n "$(listeners_of "$nginx_port")" ] && break
+  sleep 0.1
+done
+cmp -s "$work/list.json" <("${curlc[@]}" "https://127.0.0.1:$nginx_port/list.json") ||
+  { echo "nginx does not serve the same answer bytes"; exit 1; }
 
-python3 - "$work" "$file_size" <<'PY'
+echo "== study list bytes, nginx: $connections connections, ${duration} s"
+load "https://127.0.0.1:$nginx_port/list.json" "$connections" "$duration" "$work/nginx-list.txt" \
+  --timeout 10s --latency -s "$here/check_envelope.lua"
+grep -E "Requests/sec|99%|50%|Non-2xx|Socket|envelope" "$work/nginx-list.txt"
+
+echo "== download, nginx: 1 connection, 10 s"
+load "https://127.0.0.1:$nginx_port/model.bin" 1 10 "$work/nginx.txt" --timeout 30s
+
+python3 - "$work" "$file_size" "$server_cpus" "$client_cpus" <<'PY'
 import re, sys
-work, size = sys.argv[1], int(sys.argv[2])
+work, size, server_cpus, client_cpus = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 def read(name): return open(f"{work}/{name}").read()
 def num(text):
     scale = {"B": 1, "KB": 1024, "MB": 1024**2, "GB": 1024**3}
     m = re.match(r"([\d.]+)(\w+)", text)
     return float(m.group(1)) * scale[m.group(2)]
-lst = read("list.txt")
-p50 = re.search(r"^\s+50%\s+(\S+)", lst, re.M).group(1)
-p99 = re.search(r"^\s+99%\s+(\S+)", lst, re.M).group(1)
-rps = re.search(r"Requests/sec:\s+(\S+)", lst).group(1)
-non2xx = re.search(r"Non-2xx or 3xx responses: (\d+)", lst)
-sock = re.search(r"Socket errors: (.*)", lst)
-env = re.search(r"envelope failures: (\d+)", lst).group(1)
-print("\n== summary")
-print(f"study list: p50 {p50}, p99 {p99}, {rps} requests/s, non-2xx {non2xx.group(1) if non2xx else 0}, "
-      f"socket errors {sock.group(1) if sock else 'none'}, envelope failures {env}")
+def ms(text):
+    m = re.match(r"([\d.]+)(us|ms|s)", text)
+    return float(m.group(1)) * {"us": 0.001, "ms": 1, "s": 1000}[m.group(2)]
+def list_figures(name):
+    t = read(name)
+    rps = float(re.search(r"Requests/sec:\s+(\S+)", t).group(1))
+    p50 = ms(re.search(r"^\s+50%\s+(\S+)", t, re.M).group(1))
+    p99 = ms(re.search(r"^\s+99%\s+(\S+)", t, re.M).group(1))
+    non2xx = re.search(r"Non-2xx or 3xx responses: (\d+)", t)
+    sock = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", t)
+    env = int(re.search(r"envelope failures: (\d+)", t).group(1))
+    errors = (int(non2xx.group(1)) if non2xx else 0) + (sum(map(int, sock.groups())) if sock else 0) + env
+    return rps, p50, p99, errors
+ours, theirs = list_figures("list.txt"), list_figures("nginx-list.txt")
+print(f"\n== summary (servers on cores {server_cpus}, wrk on cores {client_cpus})")
+print("| study list, 32 connections | requests/s | p50 ms | p99 ms | errors |")
+print("|---|---|---|---|---|")
+for label, (rps, p50, p99, errors) in (("orvanta-server", ours), ("nginx, same bytes", theirs)):
+    print(f"| {label} | {rps:.0f} | {p50:.2f} | {p99:.2f} | {errors} |")
+ratio = ours[0] / theirs[0]
+print(f"ratio orvanta-server / nginx: {ratio:.2f}")
 for name, label in (("ours.txt", "orvanta-server"), ("nginx.txt", "nginx")):
     t = read(name)
     rate = num(re.search(r"Transfer/sec:\s+(\S+)", t).group(1)) / 1024**2
     reqs = re.search(r"(\d+) requests in", t).group(1)
     print(f"download {size/1e6:.1f} MB file, {label}: {rate:.0f} MiB/s ({reqs} downloads in 10 s)")
+ok = ratio >= 0.25 and ours[2] <= 20 and ours[3] == 0
+print("study list target (>= 0.25 x nginx, p99 <= 20 ms, 0 errors): " + ("met" if ok else "NOT met"))
 PY

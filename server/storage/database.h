@@ -9,9 +9,32 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Orvanta::Server {
+
+class StatementCache;
+
+// A statement of a fixed SQL text. On a connection of the pool it is prepared once and
+// reused (parsing costs more than most of the service's queries); it comes back reset
+// and with its bindings cleared. Elsewhere it is prepared for this use only.
+class Prepared {
+ public:
+  Prepared(SQLite::Database& db, const std::string& sql);
+  ~Prepared();
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+
+  SQLite::Statement& operator*() { return *statement_; }
+  SQLite::Statement* operator->() { return statement_.get(); }
+
+ private:
+  StatementCache* cache_ = nullptr;
+  std::string sql_;
+  std::unique_ptr<SQLite::Statement> statement_;
+};
 
 class Database {
  public:
@@ -44,19 +67,24 @@ class Database {
   }
 
  private:
+  struct Connection;
+  // Holds one connection for the calling thread; its statements are the ones that
+  // Prepared reuses while the lease lasts.
   struct Lease {
     explicit Lease(Database& owner);
     ~Lease();
     Database& owner;
+    Connection* connection;
     SQLite::Database* db;
+    StatementCache* outer;
   };
 
   void CreateSchema(SQLite::Database& db);
 
   std::mutex mutex_;
   std::condition_variable available_;
-  std::vector<std::unique_ptr<SQLite::Database>> all_;
-  std::vector<SQLite::Database*> idle_;
+  std::vector<std::unique_ptr<Connection>> all_;
+  std::vector<Connection*> idle_;
 };
 
 }  // namespace Orvanta::Server

@@ -5,6 +5,8 @@
 #include "server/auth/random.h"
 #include "server/storage/file_util.h"
 
+#include "server/storage/database.h"
+
 namespace Orvanta::Server::StudyStore {
 namespace {
 
@@ -151,26 +153,33 @@ DOs::TissueFileInfo ToTissueFileInfo(const StudyRow& s, std::vector<FileRow> fil
 
 std::optional<StudyRow> Visible(SQLite::Database& db, const std::string& guid,
                                 const std::string& user) {
-  SQLite::Statement q(db, std::string("SELECT ") + kStudyColumns +
-                              " FROM studies WHERE guid = ? AND (ownerId = ? OR isDefault = 1)");
-  q.bind(1, guid);
-  q.bind(2, user);
-  return One(q);
+  Prepared q(db, std::string("SELECT ") + kStudyColumns +
+                     " FROM studies WHERE guid = ? AND (ownerId = ? OR isDefault = 1)");
+  q->bind(1, guid);
+  q->bind(2, user);
+  return One(*q);
 }
 
 std::optional<StudyRow> Owned(SQLite::Database& db, const std::string& guid,
                               const std::string& user) {
-  SQLite::Statement q(db, std::string("SELECT ") + kStudyColumns +
-                              " FROM studies WHERE guid = ? AND ownerId = ? AND isDefault = 0");
-  q.bind(1, guid);
-  q.bind(2, user);
-  return One(q);
+  Prepared q(db, std::string("SELECT ") + kStudyColumns +
+                     " FROM studies WHERE guid = ? AND ownerId = ? AND isDefault = 0");
+  q->bind(1, guid);
+  q->bind(2, user);
+  return One(*q);
+}
+
+bool HasCopy(SQLite::Database& db, const std::string& user, int32_t sourceStudyId) {
+  Prepared q(db, "SELECT 1 FROM studies WHERE ownerId = ? AND sourceStudyId = ?");
+  q->bind(1, user);
+  q->bind(2, sourceStudyId);
+  return q->executeStep();
 }
 
 std::optional<StudyRow> ById(SQLite::Database& db, int32_t id) {
-  SQLite::Statement q(db, std::string("SELECT ") + kStudyColumns + " FROM studies WHERE id = ?");
-  q.bind(1, id);
-  return One(q);
+  Prepared q(db, std::string("SELECT ") + kStudyColumns + " FROM studies WHERE id = ?");
+  q->bind(1, id);
+  return One(*q);
 }
 
 std::vector<StudyRow> List(SQLite::Database& db, const std::string& user,
@@ -195,22 +204,22 @@ std::vector<StudyRow> List(SQLite::Database& db, const std::string& user,
     sql += ")";
   }
   sql += " ORDER BY isDefault, createdAt DESC, id";
-  SQLite::Statement q(db, sql);
-  q.bind(1, user);
-  if (filter.studyType) q.bind(2, *filter.studyType);
-  if (filter.patientUID) q.bind(3, *filter.patientUID);
-  if (filter.key) q.bind(4, *filter.key);
+  Prepared q(db, sql);
+  q->bind(1, user);
+  if (filter.studyType) q->bind(2, *filter.studyType);
+  if (filter.patientUID) q->bind(3, *filter.patientUID);
+  if (filter.key) q->bind(4, *filter.key);
   std::vector<StudyRow> out;
-  while (q.executeStep()) out.push_back(ReadStudy(q));
+  while (q->executeStep()) out.push_back(ReadStudy(*q));
   return out;
 }
 
 std::vector<FileRow> Files(SQLite::Database& db, const std::string& guid) {
-  SQLite::Statement q(db, std::string("SELECT ") + kFileColumns +
-                              " FROM files WHERE studyGuid = ? ORDER BY position");
-  q.bind(1, guid);
+  Prepared q(db, std::string("SELECT ") + kFileColumns +
+                     " FROM files WHERE studyGuid = ? ORDER BY position");
+  q->bind(1, guid);
   std::vector<FileRow> out;
-  while (q.executeStep()) out.push_back(ReadFile(q));
+  while (q->executeStep()) out.push_back(ReadFile(*q));
   return out;
 }
 
@@ -227,114 +236,112 @@ std::optional<FileRow> VisibleFile(SQLite::Database& db, const std::string& file
   sql +=
       " FROM files f JOIN studies s ON s.guid = f.studyGuid WHERE f.id = ? AND "
       "(s.ownerId = ? OR s.isDefault = 1)";
-  SQLite::Statement q(db, sql);
-  q.bind(1, fileId);
-  q.bind(2, user);
-  if (!q.executeStep()) return std::nullopt;
-  return ReadFile(q);
+  Prepared q(db, sql);
+  q->bind(1, fileId);
+  q->bind(2, user);
+  if (!q->executeStep()) return std::nullopt;
+  return ReadFile(*q);
 }
 
 int32_t NewStudyId(SQLite::Database& db) {
-  SQLite::Statement q(db, "SELECT 1 FROM studies WHERE id = ?");
+  Prepared q(db, "SELECT 1 FROM studies WHERE id = ?");
   for (;;) {
     const int32_t id = Random::PositiveInt32();
-    q.reset();
-    q.bind(1, id);
-    if (!q.executeStep()) return id;
+    q->reset();
+    q->bind(1, id);
+    if (!q->executeStep()) return id;
   }
 }
 
 void Insert(SQLite::Database& db, const StudyRow& s) {
-  SQLite::Statement q(db,
-                      std::string("INSERT INTO studies(") + kStudyColumns +
-                          ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                          "?, ?, ?)");
-  q.bind(1, s.id);
-  q.bind(2, s.guid);
-  q.bind(3, s.ownerId);
-  q.bind(4, s.isDefault ? 1 : 0);
-  q.bind(5, s.studyUID);
-  q.bind(6, s.studyName);
-  q.bind(7, s.patientUID);
-  q.bind(8, s.patientName);
-  q.bind(9, s.patientPinYin);
-  q.bind(10, s.displayName);
-  q.bind(11, DateText(s.patientBirthday));
-  q.bind(12, s.patientSex);
-  q.bind(13, DateText(s.checkDate));
-  q.bind(14, DateText(s.createTime));
-  q.bind(15, static_cast<int64_t>(s.createdAt));
-  q.bind(16, s.height);
-  q.bind(17, s.weight);
-  q.bind(18, s.lesionInfo);
-  q.bind(19, s.studyType);
-  q.bind(20, s.surgeryType);
-  q.bind(21, s.generateInfo);
-  q.bind(22, s.coverImage);
+  Prepared q(db, std::string("INSERT INTO studies(") + kStudyColumns +
+                     ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                     "?, ?, ?)");
+  q->bind(1, s.id);
+  q->bind(2, s.guid);
+  q->bind(3, s.ownerId);
+  q->bind(4, s.isDefault ? 1 : 0);
+  q->bind(5, s.studyUID);
+  q->bind(6, s.studyName);
+  q->bind(7, s.patientUID);
+  q->bind(8, s.patientName);
+  q->bind(9, s.patientPinYin);
+  q->bind(10, s.displayName);
+  q->bind(11, DateText(s.patientBirthday));
+  q->bind(12, s.patientSex);
+  q->bind(13, DateText(s.checkDate));
+  q->bind(14, DateText(s.createTime));
+  q->bind(15, static_cast<int64_t>(s.createdAt));
+  q->bind(16, s.height);
+  q->bind(17, s.weight);
+  q->bind(18, s.lesionInfo);
+  q->bind(19, s.studyType);
+  q->bind(20, s.surgeryType);
+  q->bind(21, s.generateInfo);
+  q->bind(22, s.coverImage);
   if (s.sourceStudyId)
-    q.bind(23, *s.sourceStudyId);
+    q->bind(23, *s.sourceStudyId);
   else
-    q.bind(23);
-  q.exec();
+    q->bind(23);
+  q->exec();
 }
 
 void InsertFile(SQLite::Database& db, const std::string& studyGuid, int position,
                 const FileRow& f) {
   const DOs::TissueFileDescriptor& d = f.descriptor;
-  SQLite::Statement q(
-      db,
-      "INSERT INTO files(id, studyGuid, position, displayName, extension, blob, "
-      "uploadTime, fileSize, checksum, groupType, tissueType, level, color, volume, "
-      "prosthesisInfo, lesionInfo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-      "?, ?)");
-  q.bind(1, d.id.value_or(""));
-  q.bind(2, studyGuid);
-  q.bind(3, position);
-  q.bind(4, d.displayName.value_or(""));
-  q.bind(5, d.extension.value_or(""));
-  q.bind(6, f.blob);
-  q.bind(7, d.uploadTime.value_or(""));
-  q.bind(8, d.fileSize);
-  q.bind(9, d.checksum.value_or(""));
-  q.bind(10, d.groupType);
-  q.bind(11, d.tissueType);
-  q.bind(12, d.level);
-  BindOptional(q, 13, d.color);
-  q.bind(14, static_cast<double>(d.volume));
-  BindOptional(q, 15, d.ProsthesisInfo);
-  BindOptional(q, 16, d.lesionInfo);
-  q.exec();
+  Prepared q(db,
+             "INSERT INTO files(id, studyGuid, position, displayName, extension, blob, "
+             "uploadTime, fileSize, checksum, groupType, tissueType, level, color, volume, "
+             "prosthesisInfo, lesionInfo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+             "?, ?)");
+  q->bind(1, d.id.value_or(""));
+  q->bind(2, studyGuid);
+  q->bind(3, position);
+  q->bind(4, d.displayName.value_or(""));
+  q->bind(5, d.extension.value_or(""));
+  q->bind(6, f.blob);
+  q->bind(7, d.uploadTime.value_or(""));
+  q->bind(8, d.fileSize);
+  q->bind(9, d.checksum.value_or(""));
+  q->bind(10, d.groupType);
+  q->bind(11, d.tissueType);
+  q->bind(12, d.level);
+  BindOptional(*q, 13, d.color);
+  q->bind(14, static_cast<double>(d.volume));
+  BindOptional(*q, 15, d.ProsthesisInfo);
+  BindOptional(*q, 16, d.lesionInfo);
+  q->exec();
 }
 
 Orphans Delete(SQLite::Database& db, const std::vector<std::string>& guids) {
   std::set<std::string> blobs, covers;
-  SQLite::Statement blobQuery(db, "SELECT blob FROM files WHERE studyGuid = ?");
-  SQLite::Statement coverQuery(db, "SELECT coverImage FROM studies WHERE guid = ?");
-  SQLite::Statement remove(db, "DELETE FROM studies WHERE guid = ?");
+  Prepared blobQuery(db, "SELECT blob FROM files WHERE studyGuid = ?");
+  Prepared coverQuery(db, "SELECT coverImage FROM studies WHERE guid = ?");
+  Prepared remove(db, "DELETE FROM studies WHERE guid = ?");
   for (const std::string& guid : guids) {
-    blobQuery.reset();
-    blobQuery.bind(1, guid);
-    while (blobQuery.executeStep()) blobs.insert(blobQuery.getColumn(0).getString());
-    coverQuery.reset();
-    coverQuery.bind(1, guid);
-    if (coverQuery.executeStep() && !coverQuery.getColumn(0).getString().empty())
-      covers.insert(coverQuery.getColumn(0).getString());
-    remove.reset();
-    remove.bind(1, guid);
-    remove.exec();
+    blobQuery->reset();
+    blobQuery->bind(1, guid);
+    while (blobQuery->executeStep()) blobs.insert(blobQuery->getColumn(0).getString());
+    coverQuery->reset();
+    coverQuery->bind(1, guid);
+    if (coverQuery->executeStep() && !coverQuery->getColumn(0).getString().empty())
+      covers.insert(coverQuery->getColumn(0).getString());
+    remove->reset();
+    remove->bind(1, guid);
+    remove->exec();
   }
   Orphans out;
-  SQLite::Statement blobUsed(db, "SELECT 1 FROM files WHERE blob = ? LIMIT 1");
+  Prepared blobUsed(db, "SELECT 1 FROM files WHERE blob = ? LIMIT 1");
   for (const std::string& blob : blobs) {
-    blobUsed.reset();
-    blobUsed.bind(1, blob);
-    if (!blobUsed.executeStep()) out.blobs.push_back(blob);
+    blobUsed->reset();
+    blobUsed->bind(1, blob);
+    if (!blobUsed->executeStep()) out.blobs.push_back(blob);
   }
-  SQLite::Statement coverUsed(db, "SELECT 1 FROM studies WHERE coverImage = ? LIMIT 1");
+  Prepared coverUsed(db, "SELECT 1 FROM studies WHERE coverImage = ? LIMIT 1");
   for (const std::string& cover : covers) {
-    coverUsed.reset();
-    coverUsed.bind(1, cover);
-    if (!coverUsed.executeStep()) out.covers.push_back(cover);
+    coverUsed->reset();
+    coverUsed->bind(1, cover);
+    if (!coverUsed->executeStep()) out.covers.push_back(cover);
   }
   return out;
 }

@@ -9,41 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "net/records/model_info.h"
-#include "net/records/tissue_file_info.h"
+#include "server/storage/rows.h"
 
 namespace Orvanta::Server {
-
-struct StudyRow {
-  int32_t id = 0;
-  std::string guid;
-  std::string ownerId;  // "" for sample studies
-  bool isDefault = false;
-  std::string studyUID, studyName, patientUID, patientName, patientPinYin, displayName;
-  DateTime patientBirthday;
-  int32_t patientSex = 0;
-  DateTime checkDate;
-  DateTime createTime;
-  int64_t createdAt = 0;  // unix microseconds, for ordering
-  int32_t height = 0, weight = 0;
-  std::string lesionInfo;
-  int32_t studyType = 0, surgeryType = 0;
-  std::string generateInfo;
-  std::string coverImage;  // file name in the covers directory, or ""
-  std::optional<int32_t> sourceStudyId;
-};
-
-struct FileRow {
-  DOs::TissueFileDescriptor descriptor;  // without fileData and tissueChangeInfo
-  std::string blob;                      // file name in the files directory
-};
-
-struct StudyFilter {
-  std::optional<int32_t> studyType;       // nullopt: every department
-  std::optional<std::string> key;         // substring of names and ids
-  std::optional<std::string> patientUID;  // one patient's studies
-  bool includeSamples = false;
-};
 
 namespace StudyStore {
 
@@ -67,18 +35,17 @@ std::vector<FileRow> Files(SQLite::Database& db, const std::string& guid);
 std::optional<FileRow> VisibleFile(SQLite::Database& db, const std::string& fileId,
                                    const std::string& user);
 
+// Whether the user already holds a copy of the study.
+bool HasCopy(SQLite::Database& db, const std::string& user, int32_t sourceStudyId);
+
 int32_t NewStudyId(SQLite::Database& db);
 void Insert(SQLite::Database& db, const StudyRow& study);
 void InsertFile(SQLite::Database& db, const std::string& studyGuid, int position,
                 const FileRow& file);
 
 // Removes the studies (files, edits and overlays go with them) and returns the names
-// of stored files and covers that no study refers to any more; the caller deletes them
-// once the transaction has committed.
-struct Orphans {
-  std::vector<std::string> blobs;
-  std::vector<std::string> covers;
-};
+// of stored files and covers that no study refers to any more.
+using Server::Orphans;
 Orphans Delete(SQLite::Database& db, const std::vector<std::string>& guids);
 // Removes the orphans' files; a stored name that is not one plain file name (a
 // tampered row) is left alone, so that nothing outside the two directories goes.

@@ -2,6 +2,8 @@
 
 #include "server/auth/random.h"
 
+#include "server/storage/database.h"
+
 namespace Orvanta::Server::UserStore {
 namespace {
 
@@ -33,94 +35,103 @@ std::optional<UserRow> One(SQLite::Statement& q) {
 }  // namespace
 
 std::optional<UserRow> ById(SQLite::Database& db, const std::string& id) {
-  SQLite::Statement q(db, std::string("SELECT ") + kColumns + " FROM users WHERE id = ?");
-  q.bind(1, id);
-  return One(q);
+  Prepared q(db, std::string("SELECT ") + kColumns + " FROM users WHERE id = ?");
+  q->bind(1, id);
+  return One(*q);
 }
 
 std::optional<UserRow> ByPhone(SQLite::Database& db, const std::string& phone) {
-  SQLite::Statement q(db, std::string("SELECT ") + kColumns + " FROM users WHERE phone = ?");
-  q.bind(1, phone);
-  return One(q);
+  Prepared q(db, std::string("SELECT ") + kColumns + " FROM users WHERE phone = ?");
+  q->bind(1, phone);
+  return One(*q);
 }
 
 bool PhoneTaken(SQLite::Database& db, const std::string& phone) {
-  SQLite::Statement q(db, "SELECT 1 FROM users WHERE phone = ?");
-  q.bind(1, phone);
-  return q.executeStep();
+  Prepared q(db, "SELECT 1 FROM users WHERE phone = ?");
+  q->bind(1, phone);
+  return q->executeStep();
 }
 
 std::string NewId(SQLite::Database& db) {
-  SQLite::Statement q(db, "SELECT 1 FROM users WHERE id = ?");
+  Prepared q(db, "SELECT 1 FROM users WHERE id = ?");
   for (;;) {
     std::string id = Random::UserId();
-    q.reset();
-    q.bind(1, id);
-    if (!q.executeStep()) return id;
+    q->reset();
+    q->bind(1, id);
+    if (!q->executeStep()) return id;
   }
 }
 
 void Insert(SQLite::Database& db, const UserRow& row) {
   const DOs::UserLoginInfo& u = row.info;
-  SQLite::Statement q(db, std::string("INSERT INTO users(") + kColumns +
-                              ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  q.bind(1, u.id.value_or(""));
-  q.bind(2, u.phone.value_or(""));
-  q.bind(3, u.name.value_or(""));
-  q.bind(4, u.role.value_or(""));
-  q.bind(5, u.departmentID.value_or(""));
-  q.bind(6, u.logo.value_or(""));
-  q.bind(7, u.age);
-  q.bind(8, u.sex);
-  q.bind(9, u.email.value_or(""));
-  q.bind(10, u.companyName.value_or(""));
-  q.bind(11, u.companyAddress.value_or(""));
-  q.bind(12, u.loginCount);
-  q.bind(13, u.createTime.ToString());
-  q.bind(14, row.passwordHash);
-  q.exec();
+  Prepared q(db, std::string("INSERT INTO users(") + kColumns +
+                     ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  q->bind(1, u.id.value_or(""));
+  q->bind(2, u.phone.value_or(""));
+  q->bind(3, u.name.value_or(""));
+  q->bind(4, u.role.value_or(""));
+  q->bind(5, u.departmentID.value_or(""));
+  q->bind(6, u.logo.value_or(""));
+  q->bind(7, u.age);
+  q->bind(8, u.sex);
+  q->bind(9, u.email.value_or(""));
+  q->bind(10, u.companyName.value_or(""));
+  q->bind(11, u.companyAddress.value_or(""));
+  q->bind(12, u.loginCount);
+  q->bind(13, u.createTime.ToString());
+  q->bind(14, row.passwordHash);
+  q->exec();
 }
 
 int32_t CountLogin(SQLite::Database& db, const std::string& id) {
-  SQLite::Statement update(db, "UPDATE users SET loginCount = loginCount + 1 WHERE id = ?");
-  update.bind(1, id);
-  update.exec();
-  SQLite::Statement q(db, "SELECT loginCount FROM users WHERE id = ?");
-  q.bind(1, id);
-  return q.executeStep() ? q.getColumn(0).getInt() : 0;
+  Prepared update(db, "UPDATE users SET loginCount = loginCount + 1 WHERE id = ?");
+  update->bind(1, id);
+  update->exec();
+  Prepared q(db, "SELECT loginCount FROM users WHERE id = ?");
+  q->bind(1, id);
+  return q->executeStep() ? q->getColumn(0).getInt() : 0;
 }
 
 void SetPasswordHash(SQLite::Database& db, const std::string& id, const std::string& hash) {
-  SQLite::Statement q(db, "UPDATE users SET passwordHash = ? WHERE id = ?");
-  q.bind(1, hash);
-  q.bind(2, id);
-  q.exec();
+  Prepared q(db, "UPDATE users SET passwordHash = ? WHERE id = ?");
+  q->bind(1, hash);
+  q->bind(2, id);
+  q->exec();
 }
 
 void UpdateProfile(SQLite::Database& db, const std::string& id,
                    const std::optional<std::string>& name, const std::optional<std::string>& email,
                    const std::optional<std::string>& companyName,
                    const std::optional<std::string>& companyAddress) {
-  SQLite::Statement q(db,
-                      "UPDATE users SET name = coalesce(?, name), email = coalesce(?, email), "
-                      "companyName = coalesce(?, companyName), companyAddress = coalesce(?, "
-                      "companyAddress) WHERE id = ?");
+  Prepared q(db,
+             "UPDATE users SET name = coalesce(?, name), email = coalesce(?, email), "
+             "companyName = coalesce(?, companyName), companyAddress = coalesce(?, "
+             "companyAddress) WHERE id = ?");
   int index = 1;
   for (const auto* value : {&name, &email, &companyName, &companyAddress}) {
     if (*value)
-      q.bind(index, **value);
+      q->bind(index, **value);
     else
-      q.bind(index);
+      q->bind(index);
     ++index;
   }
-  q.bind(5, id);
-  q.exec();
+  q->bind(5, id);
+  q->exec();
+}
+
+void AddFeedback(SQLite::Database& db, const std::string& id, const std::string& reason,
+                 const std::string& createTime) {
+  Prepared q(db, "INSERT INTO feedback(userId, reason, createTime) VALUES(?, ?, ?)");
+  q->bind(1, id);
+  q->bind(2, reason);
+  q->bind(3, createTime);
+  q->exec();
 }
 
 void Delete(SQLite::Database& db, const std::string& id) {
-  SQLite::Statement q(db, "DELETE FROM users WHERE id = ?");
-  q.bind(1, id);
-  q.exec();
+  Prepared q(db, "DELETE FROM users WHERE id = ?");
+  q->bind(1, id);
+  q->exec();
 }
 
 }  // namespace Orvanta::Server::UserStore

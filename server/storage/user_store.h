@@ -5,14 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "net/records/user_login_info.h"
+#include "server/storage/rows.h"
 
 namespace Orvanta::Server {
-
-struct UserRow {
-  DOs::UserLoginInfo info;  // pwd stays empty: tokens are not stored
-  std::string passwordHash;
-};
 
 namespace UserStore {
 
@@ -29,6 +24,8 @@ void UpdateProfile(SQLite::Database& db, const std::string& id,
                    const std::optional<std::string>& name, const std::optional<std::string>& email,
                    const std::optional<std::string>& companyName,
                    const std::optional<std::string>& companyAddress);
+void AddFeedback(SQLite::Database& db, const std::string& id, const std::string& reason,
+                 const std::string& createTime);
 // Removes the account with its sessions, formulas, edits, overlays and feedback.
 void Delete(SQLite::Database& db, const std::string& id);
 

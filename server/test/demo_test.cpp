@@ -1,11 +1,11 @@
 // The demo geometry and data: closed, outward, accurate surfaces; model files that the
 // app's importers read back with their tissue data; deterministic studies of every
 // kind; a seeder that gives the demo accounts studies they can open.
-#include <openssl/evp.h>
 
 #include <map>
 #include <memory>
 
+#include "core/text/hex.h"
 #include "import/importer/importer_factory.h"
 #include "net/records/prosthesis_info.h"
 #include "net/records/tissue_file_info.h"
@@ -213,19 +213,6 @@ TEST(DemoStudies, JointStudiesCarryTheirPlans) {
 
 class DemoSeed : public ServerFixture {};
 
-std::string Sha256(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string out;
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned int i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
-}
-
 TEST_F(DemoSeed, DemoAccountsOpenStudiesOfEveryKind) {
   DemoOptions options;
   options.coarsen = 3;
@@ -260,7 +247,7 @@ TEST_F(DemoSeed, DemoAccountsOpenStudiesOfEveryKind) {
       const Response file = Get("/api/ARFile/download/" + d["id"].get<std::string>(), token);
       ASSERT_EQ(file.status, 200);
       EXPECT_EQ(static_cast<int>(file.body.size()), d["fileSize"].get<int>());
-      EXPECT_EQ(Sha256(file.body), d["checksum"]);
+      EXPECT_EQ(Text::Sha256Hex(file.body), d["checksum"]);
       const std::string ext = d["extension"];
       const auto type =
           (ext == ".ply" || ext == ".PLY") ? Common::FileType::PLY : Common::FileType::STL;

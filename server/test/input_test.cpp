@@ -199,15 +199,20 @@ TEST_F(Input, AccountDeletionRemovesOnlyStoredFileNames) {
   const std::filesystem::path outside = dataDir_ / "outside.txt";
   WriteFileAtomically(outside, "keep me", 0600);
   WriteFileAtomically(ctx.coversDir / "cover-keep.png", "keep me too", 0600);
-  ctx.database.Write([&](SQLite::Database& db) {
-    SQLite::Statement files(db, "UPDATE files SET blob = '../outside.txt' WHERE studyGuid = ?");
-    files.bind(1, a1_.guid);
-    files.exec();
-    SQLite::Statement cover(db,
-                            "UPDATE studies SET coverImage = '../covers/cover-keep.png' "
-                            "WHERE guid = ?");
-    cover.bind(1, a2_.guid);
-    cover.exec();
+  // Rows naming paths outside the two directories, as a tampered database would hold.
+  ctx.storage.Write([&](StorageSession& store) {
+    std::vector<FileRow> files = store.Files(a1_.guid);
+    ASSERT_FALSE(files.empty());
+    FileRow tampered = files.front();
+    tampered.descriptor.id = "tampered-file";
+    tampered.blob = "../outside.txt";
+    store.InsertFile(a1_.guid, 99, tampered);
+    std::optional<StudyRow> study = store.OwnedStudy(a2_.guid, "alice01");
+    ASSERT_TRUE(study.has_value());
+    study->id = store.NewStudyId();
+    study->guid = "tampered-cover-study";
+    study->coverImage = "../covers/cover-keep.png";
+    store.InsertStudy(*study);
   });
   const Response r = Delete("/api/ARAuth/logoff?id=alice01", Json::Value::object(), alice_.token);
   ASSERT_EQ(r.Code(), 200);

@@ -105,7 +105,7 @@ void ServerFixture::SetUp() {
     row.info.loginCount = 1;
     row.info.createTime = LocalDateTime(clock_->Now() - std::chrono::hours(24 * 30));
     row.passwordHash = ctx.hasher.Hash(Md5Hex(user->password));
-    ctx.database.Write([&](SQLite::Database& db) { UserStore::Insert(db, row); });
+    ctx.storage.Write([&](StorageSession& store) { store.InsertUser(row); });
   }
   a1_ = AddStudy(alice_.id, "PA", "Alice liver early", 2, 2, 30);
   a2_ = AddStudy(alice_.id, "PA", "Alice liver late", 2, 1, 10);
@@ -181,11 +181,11 @@ TestStudy ServerFixture::AddStudy(const std::string& owner, const std::string& p
     out.fileIds.push_back(*f.descriptor.id);
     rows.push_back(std::move(f));
   }
-  ctx.database.Write([&](SQLite::Database& db) {
-    study.id = StudyStore::NewStudyId(db);
-    StudyStore::Insert(db, study);
+  ctx.storage.Write([&](StorageSession& store) {
+    study.id = store.NewStudyId();
+    store.InsertStudy(study);
     int position = 0;
-    for (const FileRow& f : rows) StudyStore::InsertFile(db, study.guid, position++, f);
+    for (const FileRow& f : rows) store.InsertFile(study.guid, position++, f);
   });
   out.guid = study.guid;
   out.id = study.id;
@@ -260,26 +260,7 @@ std::string ServerFixture::Login(const std::string& phone, const std::string& pa
 
 std::string ServerFixture::Snapshot() {
   ServerContext& ctx = server_->Context();
-  std::string out = ctx.database.Read([](SQLite::Database& db) {
-    std::string text;
-    std::vector<std::string> tables;
-    SQLite::Statement names(db,
-                            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                            "'sqlite_%' ORDER BY name");
-    while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
-    for (const std::string& table : tables) {
-      text += "[" + table + "]\n";
-      SQLite::Statement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
-      while (rows.executeStep()) {
-        for (int c = 0; c < rows.getColumnCount(); ++c) {
-          text += rows.getColumn(c).isNull() ? "NULL" : rows.getColumn(c).getString();
-          text += "|";
-        }
-        text += "\n";
-      }
-    }
-    return text;
-  });
+  std::string out = ctx.storage.Snapshot();
   for (const auto& dir : {ctx.filesDir, ctx.coversDir}) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))

@@ -193,8 +193,8 @@ int PickTimes(const Options& o) {
   Common::ObservableWebRequest::AddPair({"Authorization", login->data->token()});
   const std::string name = o.smoke ? "肝脏肿瘤三维重建" : "全腹部高精度重建（性能测试）";
   std::string guid;
-  server.Context().database.Read([&](SQLite::Database& db) {
-    for (const auto& s : Server::StudyStore::List(db, login->data->id.value_or(""), {}))
+  server.Context().storage.Read([&](Server::StorageSession& store) {
+    for (const auto& s : store.Studies(login->data->id.value_or(""), {}))
       if (s.displayName == name) guid = s.guid;
   });
   fs::create_directories(dir / "app");

@@ -94,10 +94,10 @@ class OverlayServiceTest : public ToolFixture {
     study.patientName = "测试病人";
     study.displayName = "测试研究";
     study.studyType = 2;
-    server_->Context().database.Write([&](SQLite::Database& db) {
-      Server::UserStore::Insert(db, user);
-      study.id = Server::StudyStore::NewStudyId(db);
-      Server::StudyStore::Insert(db, study);
+    server_->Context().storage.Write([&](Server::StorageSession& store) {
+      store.InsertUser(user);
+      study.id = store.NewStudyId();
+      store.InsertStudy(study);
     });
     server_->Start();
     http_ = std::make_unique<Platform::QtHttpClient>(

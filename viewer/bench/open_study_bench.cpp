@@ -173,11 +173,11 @@ void SetUp(bool smoke, const fs::path& dataDir) {
   Common::ObservableWebRequest::AddPair({"Authorization", login->data->token()});
 
   const std::string name = smoke ? "肝脏肿瘤三维重建" : "全腹部高精度重建（性能测试）";
-  g.server->Context().database.Read([&](SQLite::Database& db) {
-    for (const auto& s : Server::StudyStore::List(db, g.userId, {}))
+  g.server->Context().storage.Read([&](Server::StorageSession& store) {
+    for (const auto& s : store.Studies(g.userId, {}))
       if (s.displayName == name) g.guid = s.guid;
     g.cacheDir = dataDir / "app";
-    for (const auto& f : Server::StudyStore::Files(db, g.guid)) {
+    for (const auto& f : store.Files(g.guid)) {
       if (f.descriptor.groupType == static_cast<int32_t>(Common::ObjectType::Face)) continue;
       std::string ext = f.descriptor.extension.value_or("");
       std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);

@@ -138,8 +138,8 @@ class StudyServiceTest : public ::testing::Test {
     user.info.name = "Viewer";
     user.info.loginCount = 3;
     user.passwordHash = server_->Context().hasher.Hash(Server::Md5Hex(kPassword));
-    server_->Context().database.Write(
-        [&](SQLite::Database& db) { Server::UserStore::Insert(db, user); });
+    server_->Context().storage.Write(
+        [&](Server::StorageSession& store) { store.InsertUser(user); });
     server_->Start();
 
     http_ = std::make_unique<Platform::QtHttpClient>(
@@ -192,11 +192,11 @@ class StudyServiceTest : public ::testing::Test {
       Server::WriteFileAtomically(ctx.filesDir / row.blob, f.bytes, 0600);
       rows.push_back(std::move(row));
     }
-    ctx.database.Write([&](SQLite::Database& db) {
-      study.id = Server::StudyStore::NewStudyId(db);
-      Server::StudyStore::Insert(db, study);
+    ctx.storage.Write([&](Server::StorageSession& store) {
+      study.id = store.NewStudyId();
+      store.InsertStudy(study);
       int position = 0;
-      for (const auto& r : rows) Server::StudyStore::InsertFile(db, study.guid, position++, r);
+      for (const auto& r : rows) store.InsertFile(study.guid, position++, r);
     });
     return study.guid;
   }

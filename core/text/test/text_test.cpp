@@ -1,14 +1,29 @@
 #include "core/text/text.h"
 #include "core/text/guid.h"
+#include "core/text/hex.h"
 
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace Orvanta::Text {
 namespace {
+
+TEST(Hex, BytesAndDigestsAsLowerCaseDigits) {
+  const uint8_t edges[] = {0x00, 0x0f, 0xf0, 0xff, 0x9a};
+  EXPECT_EQ(Hex(std::span<const uint8_t>(edges)), "000ff0ff9a");
+  EXPECT_EQ(Hex(std::string_view("\0\x7f\x80", 3)), "007f80");
+  EXPECT_EQ(Hex(std::string_view()), "");
+  // Published test vectors; the MD5 of a password is what the app sends for it.
+  EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(Md5Hex("demo1234"), "6e9bece1914809fb8493146417e722f6");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const std::vector<uint8_t> abc = {'a', 'b', 'c'};
+  EXPECT_EQ(Sha256Hex(abc), Sha256Hex("abc"));
+}
 
 TEST(Guid, ThirtyTwoLowercaseHexDigits) {
   for (int i = 0; i < 100; ++i) {
