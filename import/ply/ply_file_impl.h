@@ -85,6 +85,13 @@ class PlyFileImpl {
   void NotifyFilled(ParsingHelper& helper) const;
   void OfferRowSinks();
   uint64_t ElementBytes(size_t e, const std::vector<PropertyLookup>& lk) const;
+  struct BinaryPass;
+  void ReadFixedRows(BinaryPass& pass, size_t e, size_t rowSize);
+  bool ReadUniformLists(BinaryPass& pass, size_t e);
+  void CopyUniformLists(BinaryPass& pass, ParsingHelper& helper, size_t stride, size_t rows,
+                        size_t rowBytes, int verify);
+  void ReadByteCountLists(BinaryPass& pass, size_t e);
+  void ReadListRows(BinaryPass& pass, size_t e);
   void ParseAsciiPieces(const PlyElement& element, const std::vector<PropertyLookup>& lk,
                         const std::vector<AsciiMark>& marks, const char* end);
 
