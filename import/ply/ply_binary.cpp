@@ -60,6 +60,7 @@ class DeferredFills {
       if (i < sizings) {
         sizings_[i]->Prepare(true);
         sized[i].store(true, std::memory_order_release);
+        sized[i].notify_all();
         return;
       }
       if (i < first) {
@@ -68,7 +69,7 @@ class DeferredFills {
       }
       const Slice& slice = slices[i - first];
       for (size_t k : jobs_[slice.job].after) {
-        while (!sized[k].load(std::memory_order_acquire)) SpinPause();
+        sized[k].wait(false, std::memory_order_acquire);
       }
       jobs_[slice.job].range(slice.begin, slice.end);
     });
@@ -159,8 +160,13 @@ struct PlyFileImpl::BinaryPass {
 
 void PlyFileImpl::ParseDataBinary(MemoryStream& stream, bool firstPass) {
   if (!IsBinary) throw PlyError("ParseDataBinary only support parse binary data");
-  BinaryPass pass{MakePropertyLookupTable(), stream.Data(), stream.Size(), stream.Position(),
-                  firstPass, {}, {false}};
+  BinaryPass pass{MakePropertyLookupTable(),
+                  stream.Data(),
+                  stream.Size(),
+                  stream.Position(),
+                  firstPass,
+                  {},
+                  {false}};
   const size_t start = pass.pos;
   if (!firstPass) {
     for (const PendingCounts& pending : _pendingCounts) {
