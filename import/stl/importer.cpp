@@ -13,7 +13,6 @@
 #include "import/stl/weld.h"
 #include "import/stl/weld_chunked.h"
 #include "import/stl/weld_keys.h"
-#include "import/stl/weld_parallel.h"
 
 namespace Orvanta::Common::Stl {
 
@@ -25,13 +24,12 @@ namespace {
 template <class Facets>
 STLResult SmoothSingle(const Facets& facets, size_t threads, const Importer::Finish& finish) {
   const size_t count = facets.size();
+  // Files the chunked weld refuses (rare) take the single pass: welding them by hash
+  // partitions gained at most 1.4 x on six threads.
   if (threads > 1 && count >= Importer::ParallelWeldFacets) {
     if (std::optional<STLResult> mesh = SmoothChunked(facets, threads, finish)) {
       return std::move(*mesh);
     }
-    STLResult mesh = SmoothParallel(facets, threads);
-    FinishMesh(mesh, finish, threads);
-    return mesh;
   }
   STLResult mesh;
   // A closed surface has about half as many vertices as facets.

@@ -1,5 +1,5 @@
 #pragma once
-// The welding pass over a range of facets, and the pieces the parallel welds build on.
+// The welding pass over a range of facets, and the pieces the chunked weld builds on.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -109,7 +109,7 @@ inline std::vector<size_t> PlaceGroups(std::vector<uint32_t>& counts, size_t chu
   return groupStart;
 }
 
-// MakeLarge() for the parallel welds: the page faults of a fresh array cost more than
+// MakeLarge() for the chunked weld: the page faults of a fresh array cost more than
 // writing it, so all threads take them before the array is filled.
 template <class Array>
 Array MakeLargeShared(size_t n, size_t threads) {

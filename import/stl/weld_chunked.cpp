@@ -24,7 +24,7 @@ namespace {
 // one, chunk after chunk, so every sum is formed in file order as in the single pass.
 // This holds while matching keys are numerically equal (then matching does not depend on
 // which keys a table has seen); a tolerance match, or keys recurring in too many chunks,
-// give nullopt and the caller takes SmoothParallel.
+// give nullopt and the caller welds in one pass.
 constexpr size_t kChunkFacets = 8192;  // 24576 corners: a local id fits 15 bits
 constexpr int kLocalBits = 15;
 constexpr uint8_t kMaxDepth = 8;

@@ -114,7 +114,7 @@ inline Vector3 PositionOf(const CornerKey& key) {
           std::bit_cast<float>(static_cast<uint32_t>(key.xy >> 32)), std::bit_cast<float>(key.z)};
 }
 
-// A partition of the parallel welds from a key hash.
+// A partition of the chunked weld from a key hash.
 inline uint32_t PartitionMix(uint32_t hash) {
   // Independent of the table's bucket bits, which come from the hash's golden product.
   hash ^= hash >> 16;
