@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,7 +21,9 @@ class MemoryStream {
   MemoryStream(MemoryStream&& other) noexcept;
   MemoryStream& operator=(MemoryStream&& other) noexcept;
 
-  // Reads a whole file; throws std::runtime_error when it cannot be read.
+  // A whole file, as a read-only mapping whose pages are loaded up front (no copy, no
+  // zero fill); what cannot be mapped is read into memory that is not zero-filled first.
+  // Throws std::runtime_error when it cannot be read.
   static MemoryStream FromFile(const std::filesystem::path& path);
 
   const uint8_t* Data() const { return view_.data(); }
@@ -38,6 +41,8 @@ class MemoryStream {
 
  private:
   std::vector<uint8_t> owned_;
+  // Whatever else holds the viewed bytes (a file mapping, a buffer), released with it.
+  std::shared_ptr<const void> holder_;
   std::span<const uint8_t> view_;
   size_t pos_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -16,9 +17,22 @@ namespace Orvanta::Common {
 namespace {
 
 constexpr size_t kMaxThreads = 8;
-// A worker that just finished looks for the next job this many times before sleeping:
-// the imports hand out several short jobs in a row.
-constexpr int kSpins = 400000;
+// A thread that waits looks again for this long before it sleeps: long enough to catch
+// the next of several short jobs in a row, short enough that idle threads cost no CPU.
+constexpr auto kSpinTime = std::chrono::microseconds(4);
+
+// Spins until `ready` holds or kSpinTime has passed; true when it holds.
+template <class Ready>
+bool SpinBriefly(const Ready& ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  for (;;) {
+    for (int i = 0; i < 16; ++i) {
+      if (ready()) return true;
+      SpinPause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
 
 thread_local bool t_inTask = false;
 thread_local size_t t_worker = 0;
@@ -79,7 +93,10 @@ class Pool {
     // A worker counts itself inside before it looks at open_, and this looks at the count
     // only after closing: each either sees the other or stays out.
     open_.store(false);
-    while (inside_.load() != 0) SpinPause();
+    if (!SpinBriefly([&] { return inside_.load() == 0; })) {
+      std::unique_lock lock(mutex_);
+      left_.wait(lock, [&] { return inside_.load() == 0; });
+    }
     if (error_) std::rethrow_exception(error_);
     return true;
   }
@@ -104,12 +121,7 @@ class Pool {
   void Work() {
     uint64_t seen = 0;
     for (;;) {
-      int spins = 0;
-      while (generation_.load(std::memory_order_acquire) == seen && spins < kSpins) {
-        SpinPause();
-        ++spins;
-      }
-      if (generation_.load(std::memory_order_acquire) == seen) {
+      if (!SpinBriefly([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return generation_.load() != seen; });
       }
@@ -117,7 +129,12 @@ class Pool {
       if (stop_.load()) return;
       inside_.fetch_add(1);
       if (open_.load()) Take();
-      inside_.fetch_sub(1);
+      if (inside_.fetch_sub(1) == 1) {
+        // The caller may be asleep waiting for the last one out; under the lock it either
+        // sees the count first or is woken.
+        std::lock_guard lock(mutex_);
+        left_.notify_all();
+      }
     }
   }
 
@@ -125,6 +142,7 @@ class Pool {
   std::mutex busy_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable left_;
   std::atomic<uint64_t> generation_{0};
   std::atomic<bool> stop_{false};
   std::atomic<bool> open_{false};

@@ -1,6 +1,7 @@
 // Import benchmarks on synthetic noisy tori (closed surfaces) generated at run time.
 // Every run checks counts and a position checksum. At the end one table gives the
-// ratios of this run: ours / memcpy, ours / bare loops, peers / ours, and peak memory.
+// ratios of this run: ours / memcpy (one thread, and as many threads as ours), ours /
+// bare loops, peers / ours, and peak memory.
 // --smoke: one small mesh, for the test suite. --mesh=50k|500k|2M: that size only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -249,6 +250,36 @@ void MemcpyFresh(benchmark::State& state, const std::vector<uint8_t>* bytes, siz
   SetRates(state, bytes->size(), triangles);
 }
 
+// The copy shared out among as many threads as the import uses, through the same pool.
+void CopyInParallel(uint8_t* target, const std::vector<uint8_t>& bytes) {
+  ParallelRanges(bytes.size(), ParallelThreads(), 4096, [&](size_t begin, size_t end) {
+    std::memcpy(target + begin, bytes.data() + begin, end - begin);
+  });
+}
+
+void MemcpyThreads(benchmark::State& state, const std::vector<uint8_t>* bytes, size_t triangles) {
+  std::vector<uint8_t> target(bytes->size());
+  CopyInParallel(target.data(), *bytes);  // warm the target
+  for (auto _ : state) {
+    CopyInParallel(target.data(), *bytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  SetRates(state, bytes->size(), triangles);
+}
+
+void MemcpyFreshThreads(benchmark::State& state, const std::vector<uint8_t>* bytes,
+                        size_t triangles) {
+  for (auto _ : state) {
+    std::unique_ptr<uint8_t[]> target(new uint8_t[bytes->size()]);
+    AdviseHugePages(target.get(), bytes->size());
+    CopyInParallel(target.get(), *bytes);
+    benchmark::DoNotOptimize(target.get());
+    benchmark::ClobberMemory();
+  }
+  SetRates(state, bytes->size(), triangles);
+}
+
 void Ours(benchmark::State& state, const Mesh* mesh, const std::vector<uint8_t>* bytes,
           FileType type) {
   for (auto _ : state) {
@@ -471,12 +502,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("memcpy_ply_le" + s).c_str(), Memcpy, &m.plyLe, m.triangles);
     benchmark::RegisterBenchmark(("memcpy_fresh_ply_le" + s).c_str(), MemcpyFresh, &m.plyLe,
                                  m.triangles);
+    benchmark::RegisterBenchmark(("memcpy_threads_ply_le" + s).c_str(), MemcpyThreads, &m.plyLe,
+                                 m.triangles);
+    benchmark::RegisterBenchmark(("memcpy_fresh_threads_ply_le" + s).c_str(), MemcpyFreshThreads,
+                                 &m.plyLe, m.triangles);
     benchmark::RegisterBenchmark(("ours_ply_le" + s).c_str(), Ours, &m, &m.plyLe, FileType::PLY);
     benchmark::RegisterBenchmark(("ours_ply_be" + s).c_str(), Ours, &m, &m.plyBe, FileType::PLY);
     benchmark::RegisterBenchmark(("from_chars_ply_ascii" + s).c_str(), FromCharsLoop, &m);
     benchmark::RegisterBenchmark(("ours_ply_ascii" + s).c_str(), Ours, &m, &m.plyAscii,
                                  FileType::PLY);
     benchmark::RegisterBenchmark(("memcpy_stl_bin" + s).c_str(), Memcpy, &m.stlBin, m.triangles);
+    benchmark::RegisterBenchmark(("memcpy_threads_stl_bin" + s).c_str(), MemcpyThreads, &m.stlBin,
+                                 m.triangles);
     benchmark::RegisterBenchmark(("weld_loop_stl_bin" + s).c_str(), WeldLoop, &m);
     benchmark::RegisterBenchmark(("ours_stl_bin" + s).c_str(), Ours, &m, &m.stlBin, FileType::STL);
     benchmark::RegisterBenchmark(("ours_stl_ascii" + s).c_str(), Ours, &m, &m.stlAscii,
@@ -512,7 +549,8 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nRatios of this run, each side its best repetition (ours / baseline as throughput; "
-      "peer = peer time / ours); ours used %zu import thread(s), baselines and peers one:\n",
+      "peer = peer time / ours); ours and the memcpy 'N threads' used %zu import thread(s), "
+      "the other baselines and the peers one:\n",
       ParallelThreads());
   for (const Mesh& m : g_meshes) {
     const std::string s = "/" + m.label;
@@ -534,17 +572,22 @@ int main(int argc, char** argv) {
         .write(reinterpret_cast<const char*>(m.stlAscii.data()),
                static_cast<long>(m.stlAscii.size()));
     std::printf("%s (%zu triangles, %zu vertices)\n", m.label.c_str(), m.triangles, m.vertices);
+    const size_t threads = ParallelThreads();
     std::printf(
-        "  ply binary LE : %8.1f MB/s %6.2f Mtri/s  ours/memcpy %.3f  ours/fresh memcpy %.3f  peak "
-        "mem %.2f x\n",
+        "  ply binary LE : %8.1f MB/s %6.2f Mtri/s  ours/memcpy %.3f  ours/fresh memcpy %.3f  "
+        "ours/memcpy %zu threads %.3f  ours/fresh memcpy %zu threads %.3f  peak mem %.2f x\n",
         reporter.Mbps("ours_ply_le" + s), m.triangles / 1e6 / reporter.Seconds("ours_ply_le" + s),
-        ratio("memcpy_ply_le", "ours_ply_le"), ratio("memcpy_fresh_ply_le", "ours_ply_le"),
+        ratio("memcpy_ply_le", "ours_ply_le"), ratio("memcpy_fresh_ply_le", "ours_ply_le"), threads,
+        ratio("memcpy_threads_ply_le", "ours_ply_le"), threads,
+        ratio("memcpy_fresh_threads_ply_le", "ours_ply_le"),
         file(FileType::PLY, m.plyLeFile, m.plyLe.size()));
     std::printf(
-        "  ply binary BE : %8.1f MB/s %6.2f Mtri/s  ours/memcpy %.3f  ours/fresh memcpy %.3f  peak "
-        "mem %.2f x\n",
+        "  ply binary BE : %8.1f MB/s %6.2f Mtri/s  ours/memcpy %.3f  ours/fresh memcpy %.3f  "
+        "ours/memcpy %zu threads %.3f  ours/fresh memcpy %zu threads %.3f  peak mem %.2f x\n",
         reporter.Mbps("ours_ply_be" + s), m.triangles / 1e6 / reporter.Seconds("ours_ply_be" + s),
-        ratio("memcpy_ply_le", "ours_ply_be"), ratio("memcpy_fresh_ply_le", "ours_ply_be"),
+        ratio("memcpy_ply_le", "ours_ply_be"), ratio("memcpy_fresh_ply_le", "ours_ply_be"), threads,
+        ratio("memcpy_threads_ply_le", "ours_ply_be"), threads,
+        ratio("memcpy_fresh_threads_ply_le", "ours_ply_be"),
         file(FileType::PLY, plyBe, m.plyBe.size()));
     std::printf(
         "  ply ASCII     : %8.1f MB/s %6.2f Mtri/s  ours/from_chars loop %.3f  peak mem %.2f x\n",
@@ -553,10 +596,11 @@ int main(int argc, char** argv) {
         ratio("from_chars_ply_ascii", "ours_ply_ascii"),
         file(FileType::PLY, plyAscii, m.plyAscii.size()));
     std::printf(
-        "  stl binary    : %8.1f MB/s %6.2f Mtri/s  ours/weld loop %.3f  ours/memcpy %.3f  peak "
-        "mem %.2f x\n",
+        "  stl binary    : %8.1f MB/s %6.2f Mtri/s  ours/weld loop %.3f  ours/memcpy %.3f  "
+        "ours/memcpy %zu threads %.3f  peak mem %.2f x\n",
         reporter.Mbps("ours_stl_bin" + s), m.triangles / 1e6 / reporter.Seconds("ours_stl_bin" + s),
         ratio("weld_loop_stl_bin", "ours_stl_bin"), ratio("memcpy_stl_bin", "ours_stl_bin"),
+        threads, ratio("memcpy_threads_stl_bin", "ours_stl_bin"),
         file(FileType::STL, m.stlBinFile, m.stlBin.size()));
     std::printf("  stl ASCII     : %8.1f MB/s %6.2f Mtri/s  peak mem %.2f x\n",
                 reporter.Mbps("ours_stl_ascii" + s),

@@ -364,6 +364,192 @@ std::optional<std::vector<Vector3>> DecodePoints(const PlyData* data,
   return out;
 }
 
+using Groups = std::map<std::string, std::shared_ptr<PlyData>>;
+
+PlyData* GroupOf(const Groups& groups, const char* key) {
+  auto it = groups.find(key);
+  return it == groups.end() ? nullptr : it->second.get();
+}
+
+// Where the large groups go: binary rows of the usual layouts through sinks (one pass,
+// nothing zero-filled), the rest into arrays lent to the reader, converted while their
+// rows are still in cache; anything unusual falls back to the plain decoders. Hooks point
+// into this object, which therefore stays where it was made.
+class ResultTargets {
+ public:
+  ResultTargets(const CoordinateConverter& converter, const Groups& groups)
+      : groups_(groups),
+        positions_(converter, true),
+        directions_(converter, false),
+        vertexSink_(converter, true),
+        normalSink_(converter, false),
+        vertexRows_(GroupOf(groups, PlyDataKey::Vertices)),
+        faceSink_(converter.NeedFlipWindingOrder,
+                  vertexRows_ ? static_cast<size_t>(std::max(vertexRows_->Count, 0)) : 0) {
+    faceMark_.flip = converter.NeedFlipWindingOrder;
+    OfferSinks();
+    LendArrays();
+  }
+  ResultTargets(const ResultTargets&) = delete;
+  ResultTargets& operator=(const ResultTargets&) = delete;
+
+  // The hooks are left on the groups only while this lives: they point into it.
+  ~ResultTargets() {
+    for (const auto& [key, data] : groups_) {
+      if (data) {
+        data->Allocate = nullptr;
+        data->OnFilled = nullptr;
+        data->Sink = nullptr;
+      }
+    }
+  }
+
+  // Vertices, normals, triangles and colours into the result, the groups' buffers freed.
+  void TakeInto(ImportMeshResult& result) {
+    TakePoints(result);
+    TakeTriangles(result);
+    TakeColors(result);
+  }
+
+  // Every triangle index must name a vertex.
+  void CheckFaces(const ImportMeshResult& result) const {
+    if (!result.MeshTriangles || result.MeshTriangles->empty()) return;
+    const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
+    if (faceMark_.Outside(vertexCount)) {
+      const int32_t bad = faceMark_.min < 0 ? faceMark_.min : faceMark_.max;
+      throw CorruptDataError("ply face index " + std::to_string(bad) +
+                             " is outside the vertex range 0.." + std::to_string(vertexCount) +
+                             " (exclusive)");
+    }
+  }
+
+ private:
+  PlyData* Group(const char* key) const { return GroupOf(groups_, key); }
+
+  void OfferSinks() {
+    if (PlyData* v = Group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32)
+      v->Sink = &vertexSink_;
+    if (PlyData* n = Group(PlyDataKey::Normals); n && n->T == Type::FLOAT32) n->Sink = &normalSink_;
+    if (PlyData* c = Group(PlyDataKey::Colors); c && PlyHelper::Stride(c->T) == 1) {
+      c->Sink = &colorSink_;
+    }
+    if (PlyData* f = Group(PlyDataKey::Faces); f && (f->T == Type::INT32 || f->T == Type::UINT32)) {
+      f->Sink = &faceSink_;
+    }
+  }
+
+  void LendArrays() {
+    if (PlyData* v = Group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) {
+      directVertices_.Attach(*v, [this](std::span<uint8_t> b, size_t end) {
+        vertexMark_.Convert(positions_, b, end);
+      });
+    }
+    if (PlyData* n = Group(PlyDataKey::Normals); n && n->T != Type::FLOAT64) {
+      directNormals_.Attach(*n, [this](std::span<uint8_t> b, size_t end) {
+        normalMark_.Convert(directions_, b, end);
+      });
+    }
+    if (PlyData* c = Group(PlyDataKey::Colors)) directColors_.Attach(*c);
+    if (PlyData* f = Group(PlyDataKey::Faces)) {
+      // Three 32-bit indices per face: the array is the group's bytes when sizes match.
+      directFaces_.Attach(*f,
+                          [this](std::span<uint8_t> b, size_t end) { faceMark_.Process(b, end); });
+    }
+  }
+
+  void TakePoints(ImportMeshResult& result) {
+    if (PlyData* v = Group(PlyDataKey::Vertices)) {
+      result.MeshVertices = vertexSink_.out           ? std::move(vertexSink_.out)
+                            : directVertices_.storage ? directVertices_.Take(*v)
+                                                      : DecodePoints(v, positions_, true);
+      v->Buffer = Buffer();
+    }
+    if (PlyData* n = Group(PlyDataKey::Normals)) {
+      result.MeshNormals = normalSink_.out ? std::move(normalSink_.out)
+                           : directNormals_.storage
+                               ? directNormals_.Take(*n)
+                               : DecodePoints(n, directions_, n->T == Type::FLOAT64);
+      n->Buffer = Buffer();
+    }
+  }
+
+  // Three 32-bit indices per face.
+  void TakeTriangles(ImportMeshResult& result) {
+    PlyData* f = Group(PlyDataKey::Faces);
+    if (f == nullptr) return;
+    if (faceSink_.out) {
+      result.MeshTriangles = std::move(faceSink_.out);
+      const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
+      if (faceSink_.OutOfRange() || !vertexRows_ ||
+          vertexCount != static_cast<size_t>(vertexRows_->Count)) {
+        faceMark_.Include(*result.MeshTriangles);  // rare: the range for CheckFaces
+      }
+    } else if (directFaces_.storage) {
+      result.MeshTriangles = directFaces_.Take(*f);
+    } else if (f->Buffer.HasArray() && f->Count >= 0 && f->Buffer.SizeBytes() / 12 >= Rows(*f)) {
+      IndexArray tri(Rows(*f) * 3);
+      if (!tri.empty()) std::memcpy(tri.data(), f->Buffer.Get().data(), tri.size() * 4);
+      faceMark_.Process(std::span<uint8_t>(reinterpret_cast<uint8_t*>(tri.data()), tri.size() * 4),
+                        tri.size() * 4);
+      result.MeshTriangles = std::move(tri);
+    }
+    f->Buffer = Buffer();
+  }
+
+  // Four bytes per vertex.
+  void TakeColors(ImportMeshResult& result) {
+    PlyData* c = Group(PlyDataKey::Colors);
+    if (c == nullptr) return;
+    if (colorSink_.out) {
+      result.MeshColors = std::move(colorSink_.out);
+    } else if (directColors_.storage) {
+      result.MeshColors = directColors_.Take(*c);
+    } else if (c->Buffer.HasArray() && c->Count >= 0 && c->Buffer.SizeBytes() / 4 >= Rows(*c)) {
+      std::vector<Color32> colors(Rows(*c));
+      if (!colors.empty()) std::memcpy(colors.data(), c->Buffer.Get().data(), colors.size() * 4);
+      result.MeshColors = std::move(colors);
+    }
+    c->Buffer = Buffer();
+  }
+
+  const Groups& groups_;
+  const PointConversion positions_, directions_;
+  DirectArray<std::vector<Vector3>> directVertices_, directNormals_;
+  DirectArray<std::vector<Color32>> directColors_;
+  DirectArray<IndexArray, 3> directFaces_;
+  PointWatermark vertexMark_, normalMark_;
+  FaceWatermark faceMark_;
+  PointSink vertexSink_, normalSink_;
+  ColorSink colorSink_;
+  const PlyData* vertexRows_;
+  FaceSink faceSink_;
+};
+
+// The one-row tissue elements: whole-object colour, object type, volume, tissue type.
+void DecodeTissueElements(const Groups& groups, ImportMeshResult& result) {
+  if (PlyData* g = GroupOf(groups, PlyDataKey::GlobalColor); g && g->Buffer.SizeBytes() >= 4) {
+    const uint8_t* p = g->Buffer.Get().data();
+    result.MeshGlobalColor = Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  }
+  if (PlyData* t = GroupOf(groups, PlyDataKey::DataType); t && t->Buffer.SizeBytes() >= 1) {
+    const uint8_t type = t->Buffer.Get()[0];
+    if (type <= static_cast<uint8_t>(ObjectType::Prosthesis)) {
+      result.ObjectType = static_cast<ObjectType>(type);
+    } else {
+      Log::Debug(
+          "Error ply data type, only support 0(tri mesh), 1(puncture needle), 2(fiber), "
+          "3(tumor), 4(face)");
+    }
+  }
+  if (PlyData* v = GroupOf(groups, PlyDataKey::Volume); v && v->Buffer.SizeBytes() >= 4) {
+    result.ObjectVolume = Load<float>(v->Buffer.Get().data());
+  }
+  // Bytes 0-127 are their own character; higher bytes count as their value.
+  if (PlyData* t = GroupOf(groups, PlyDataKey::TissueType); t && t->Buffer.SizeBytes() >= 1) {
+    result.TissueType = t->Buffer.Get()[0];
+  }
+}
+
 }  // namespace
 
 PlyImporter::PlyImporter(ImporterConfig config)
@@ -372,10 +558,7 @@ PlyImporter::PlyImporter(ImporterConfig config)
   if (_config.InputStream) _plyFile.ParseHeader(*_config.InputStream);
 }
 
-ImportMeshResult PlyImporter::Import() {
-  CheckConfigCommonPartAndThrow();
-  if (_config.MeshFileType != FileType::PLY) throw ImportError("_config.MeshFileType is not PLY");
-
+void PlyImporter::RequestGroups() {
   for (const Request& request : Requests()) {
     // Most files lack some of the optional elements: no exception for those.
     if (PlyHelper::FindElement(request.element, _plyFile.GetElements()) < 0) {
@@ -390,147 +573,20 @@ ImportMeshResult PlyImporter::Import() {
       Log::Debug(std::string("ply group ") + request.key + " not read: " + e.what());
     }
   }
-  auto group = [this](const char* key) -> PlyData* {
-    auto it = _dictPlyData.find(key);
-    return it == _dictPlyData.end() ? nullptr : it->second.get();
-  };
+}
 
-  // The large groups are unpacked straight into the result arrays and converted while
-  // their rows are still in cache; anything unusual falls back to the plain decoders.
-  const CoordinateConverter& converter = _config.Converter;
-  const PointConversion positions(converter, true);
-  const PointConversion directions(converter, false);
-  DirectArray<std::vector<Vector3>> directVertices, directNormals;
-  DirectArray<std::vector<Color32>> directColors;
-  DirectArray<IndexArray, 3> directFaces;
-  PointWatermark vertexMark, normalMark;
-  FaceWatermark faceMark;
-  faceMark.flip = converter.NeedFlipWindingOrder;
-  // Binary rows of the usual layouts go through sinks (one pass, nothing zero-filled); the
-  // hooks below serve the rest.
-  PointSink vertexSink(converter, true), normalSink(converter, false);
-  ColorSink colorSink;
-  const PlyData* vertexRows = group(PlyDataKey::Vertices);
-  FaceSink faceSink(converter.NeedFlipWindingOrder,
-                    vertexRows ? static_cast<size_t>(std::max(vertexRows->Count, 0)) : 0);
-  if (PlyData* v = group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) v->Sink = &vertexSink;
-  if (PlyData* n = group(PlyDataKey::Normals); n && n->T == Type::FLOAT32) n->Sink = &normalSink;
-  if (PlyData* c = group(PlyDataKey::Colors); c && PlyHelper::Stride(c->T) == 1) {
-    c->Sink = &colorSink;
-  }
-  if (PlyData* f = group(PlyDataKey::Faces); f && (f->T == Type::INT32 || f->T == Type::UINT32)) {
-    f->Sink = &faceSink;
-  }
-  if (PlyData* v = group(PlyDataKey::Vertices); v && v->T == Type::FLOAT32) {
-    directVertices.Attach(
-        *v, [&](std::span<uint8_t> b, size_t end) { vertexMark.Convert(positions, b, end); });
-  }
-  if (PlyData* n = group(PlyDataKey::Normals); n && n->T != Type::FLOAT64) {
-    directNormals.Attach(
-        *n, [&](std::span<uint8_t> b, size_t end) { normalMark.Convert(directions, b, end); });
-  }
-  if (PlyData* c = group(PlyDataKey::Colors)) directColors.Attach(*c);
-  if (PlyData* f = group(PlyDataKey::Faces)) {
-    // Three 32-bit indices per face: the array is the group's bytes when sizes match.
-    directFaces.Attach(*f, [&](std::span<uint8_t> b, size_t end) { faceMark.Process(b, end); });
-  }
-
-  {
-    // The hooks point into this frame: never leave them behind, even when Read throws.
-    struct ClearHooks {
-      std::map<std::string, std::shared_ptr<PlyData>>& groups;
-      ~ClearHooks() {
-        for (auto& [key, data] : groups) {
-          if (data) {
-            data->Allocate = nullptr;
-            data->OnFilled = nullptr;
-            data->Sink = nullptr;
-          }
-        }
-      }
-    } clearHooks{_dictPlyData};
-    _plyFile.Read(*_config.InputStream);
-  }
-
+ImportMeshResult PlyImporter::Import() {
+  CheckConfigCommonPartAndThrow();
+  if (_config.MeshFileType != FileType::PLY) throw ImportError("_config.MeshFileType is not PLY");
+  RequestGroups();
   ImportMeshResult result;
-  // Vertices and normals.
-  if (PlyData* v = group(PlyDataKey::Vertices)) {
-    result.MeshVertices = vertexSink.out           ? std::move(vertexSink.out)
-                          : directVertices.storage ? directVertices.Take(*v)
-                                                   : DecodePoints(v, positions, true);
-    v->Buffer = Buffer();
+  {
+    ResultTargets targets(_config.Converter, _dictPlyData);
+    _plyFile.Read(*_config.InputStream);
+    targets.TakeInto(result);
+    targets.CheckFaces(result);
   }
-  if (PlyData* n = group(PlyDataKey::Normals)) {
-    result.MeshNormals = normalSink.out ? std::move(normalSink.out)
-                         : directNormals.storage
-                             ? directNormals.Take(*n)
-                             : DecodePoints(n, directions, n->T == Type::FLOAT64);
-    n->Buffer = Buffer();
-  }
-  // Triangles, three 32-bit indices per face.
-  if (PlyData* f = group(PlyDataKey::Faces)) {
-    if (faceSink.out) {
-      result.MeshTriangles = std::move(faceSink.out);
-      const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
-      if (faceSink.OutOfRange() || !vertexRows ||
-          vertexCount != static_cast<size_t>(vertexRows->Count)) {
-        faceMark.Include(*result.MeshTriangles);  // rare: the range for the message below
-      }
-    } else if (directFaces.storage) {
-      result.MeshTriangles = directFaces.Take(*f);
-    } else if (f->Buffer.HasArray() && f->Count >= 0 && f->Buffer.SizeBytes() / 12 >= Rows(*f)) {
-      IndexArray tri(Rows(*f) * 3);
-      if (!tri.empty()) std::memcpy(tri.data(), f->Buffer.Get().data(), tri.size() * 4);
-      faceMark.Process(std::span<uint8_t>(reinterpret_cast<uint8_t*>(tri.data()), tri.size() * 4),
-                       tri.size() * 4);
-      result.MeshTriangles = std::move(tri);
-    }
-    f->Buffer = Buffer();
-  }
-  // Colours: four bytes per vertex.
-  if (PlyData* c = group(PlyDataKey::Colors)) {
-    if (colorSink.out) {
-      result.MeshColors = std::move(colorSink.out);
-    } else if (directColors.storage) {
-      result.MeshColors = directColors.Take(*c);
-    } else if (c->Buffer.HasArray() && c->Count >= 0 && c->Buffer.SizeBytes() / 4 >= Rows(*c)) {
-      std::vector<Color32> colors(Rows(*c));
-      if (!colors.empty()) std::memcpy(colors.data(), c->Buffer.Get().data(), colors.size() * 4);
-      result.MeshColors = std::move(colors);
-    }
-    c->Buffer = Buffer();
-  }
-  if (PlyData* g = group(PlyDataKey::GlobalColor); g && g->Buffer.SizeBytes() >= 4) {
-    const uint8_t* p = g->Buffer.Get().data();
-    result.MeshGlobalColor = Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-  }
-  if (PlyData* t = group(PlyDataKey::DataType); t && t->Buffer.SizeBytes() >= 1) {
-    const uint8_t type = t->Buffer.Get()[0];
-    if (type <= static_cast<uint8_t>(ObjectType::Prosthesis)) {
-      result.ObjectType = static_cast<ObjectType>(type);
-    } else {
-      Log::Debug(
-          "Error ply data type, only support 0(tri mesh), 1(puncture needle), 2(fiber), "
-          "3(tumor), 4(face)");
-    }
-  }
-  if (PlyData* v = group(PlyDataKey::Volume); v && v->Buffer.SizeBytes() >= 4) {
-    result.ObjectVolume = Load<float>(v->Buffer.Get().data());
-  }
-  // Bytes 0-127 are their own character; higher bytes count as their value.
-  if (PlyData* t = group(PlyDataKey::TissueType); t && t->Buffer.SizeBytes() >= 1) {
-    result.TissueType = t->Buffer.Get()[0];
-  }
-
-  if (result.MeshTriangles && !result.MeshTriangles->empty()) {
-    const size_t vertexCount = result.MeshVertices ? result.MeshVertices->size() : 0;
-    if (faceMark.Outside(vertexCount)) {
-      const int32_t bad = faceMark.min < 0 ? faceMark.min : faceMark.max;
-      throw CorruptDataError("ply face index " + std::to_string(bad) +
-                             " is outside the vertex range 0.." + std::to_string(vertexCount) +
-                             " (exclusive)");
-    }
-  }
+  DecodeTissueElements(_dictPlyData, result);
   return result;
 }
 

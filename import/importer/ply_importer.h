@@ -33,6 +33,9 @@ class PlyImporter : public ImporterBase {
   PlyFile& File() { return _plyFile; }
 
  private:
+  // Each group the importer reads, or null where the file lacks it.
+  void RequestGroups();
+
   PlyFile _plyFile;
   std::array<int32_t, 3> _axisOrderIndex;
   std::map<std::string, std::shared_ptr<PlyData>> _dictPlyData;

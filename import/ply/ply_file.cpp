@@ -92,6 +92,14 @@ void PlyFile::Write(std::ostream& output, PlyFormat format) {
   impl_->Write(output, format);
 }
 
+std::string PlyFile::HeaderText(PlyFormat format) {
+  impl_->IsBinary = format != PlyFormat::Ascii;
+  impl_->IsBigEndian = format == PlyFormat::BinaryBigEndian;
+  std::string text;
+  impl_->WriteHeader(text);
+  return text;
+}
+
 std::vector<uint8_t> PlyFile::WriteToBytes(PlyFormat format) {
   std::ostringstream out(std::ios::binary);
   impl_->Write(out, format);

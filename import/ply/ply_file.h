@@ -56,8 +56,8 @@ class PlyFile {
   // Writes a temporary file beside `path` and renames it over `path`, so a reader
   // never sees half a file. Throws std::runtime_error on I/O failure.
   void WriteFile(const std::filesystem::path& path, PlyFormat format);
-
-  PlyFileImpl& Impl() { return *impl_; }
+  // The header Write would give for `format`, without the data.
+  std::string HeaderText(PlyFormat format);
 
  private:
   std::unique_ptr<PlyFileImpl> impl_;

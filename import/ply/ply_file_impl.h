@@ -72,12 +72,12 @@ class PlyFileImpl {
                               std::vector<int32_t> listCounts);
   void Write(std::ostream& output, PlyFormat format);
 
-  // Internals, named for reference and for tests.
+ private:
+  // One lookup per property of every element: its group, or skipped.
   std::vector<std::vector<PropertyLookup>> MakePropertyLookupTable();
+  // The data passes: counting (firstPass) or filling.
   void ParseDataBinary(MemoryStream& stream, bool firstPass);
   void ParseDataAscii(MemoryStream& stream, bool firstPass);
-
- private:
   void ReadPasses(MemoryStream& stream, bool guessUniform);
   void CheckDataFits(const MemoryStream& stream) const;
   void RegisterKey(uint32_t key, const std::shared_ptr<ParsingHelper>& helper);
@@ -85,6 +85,13 @@ class PlyFileImpl {
   void NotifyFilled(ParsingHelper& helper) const;
   void OfferRowSinks();
   uint64_t ElementBytes(size_t e, const std::vector<PropertyLookup>& lk) const;
+  struct BinaryPass;
+  void ReadFixedRows(BinaryPass& pass, size_t e, size_t rowSize);
+  bool ReadUniformLists(BinaryPass& pass, size_t e);
+  void CopyUniformLists(BinaryPass& pass, ParsingHelper& helper, size_t stride, size_t rows,
+                        size_t rowBytes, int verify);
+  void ReadByteCountLists(BinaryPass& pass, size_t e);
+  void ReadListRows(BinaryPass& pass, size_t e);
   void ParseAsciiPieces(const PlyElement& element, const std::vector<PropertyLookup>& lk,
                         const std::vector<AsciiMark>& marks, const char* end);
 
@@ -96,8 +103,8 @@ class PlyFileImpl {
   // During one Read: elements whose list rows the counting pass found to share one
   // item count (the count, or -1), so the filling pass need not scan them again.
   std::vector<int> _uniformListCount;
-  // This pass takes a lone one-byte-count list as uniform from its first row and checks
-  // each row while copying it.
+  // This read takes a lone one-byte-count list as uniform from its first row and checks
+  // each row while copying it; _guessed: and it did so for some element.
   bool _guessUniform = false;
   bool _guessed = false;
   // During one Read: list counts the counting pass found uniform, written while filling.
@@ -108,7 +115,7 @@ class PlyFileImpl {
   };
   std::vector<PendingCounts> _pendingCounts;
   // During one Read: marks of the large text elements, from the counting pass.
-  std::vector<std::vector<AsciiMark>> _asciiMarks;  // ... and did so for some element
+  std::vector<std::vector<AsciiMark>> _asciiMarks;
 };
 
 }  // namespace Orvanta::Common

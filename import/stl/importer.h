@@ -38,10 +38,10 @@ class Importer {
     Vector3 normal, a, b, c;
   };
 
-  // Work on the finished meshes, done while they are written where the welding allows it
-  // (a pass over the results saved): `points` converts vertices and normals in place, on
-  // disjoint ranges and possibly from several threads at once; `reverseWinding` reverses
-  // each mesh's index array.
+  // Work on the finished meshes, which the reader does while it writes them where the
+  // welding allows (saving a pass over the results): `points` converts vertices and
+  // normals in place, on disjoint ranges and possibly from several threads at once;
+  // `reverseWinding` reverses each mesh's index array.
   struct Finish {
     std::function<void(Vector3* vertices, Vector3* normals, size_t n)> points;
     bool reverseWinding = false;

@@ -1,6 +1,8 @@
 #include "import/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -78,6 +80,42 @@ TEST(Parallel, FirstErrorIsRethrownAfterRunningTasksEnd) {
   std::atomic<int> sum{0};
   ParallelFor(10, [&](size_t i) { sum.fetch_add(static_cast<int>(i)); });
   EXPECT_EQ(sum.load(), 45);
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// While one task works, the threads without work sleep: the round costs little more CPU
+// than that task, whoever runs it and whoever waits for it.
+TEST(Parallel, IdleThreadsSleepWhileOneTaskWorks) {
+  if (ParallelThreads() < 2) GTEST_SKIP() << "one import thread: nobody waits";
+  ParallelFor(ParallelThreads(), [](size_t) {});  // workers started
+  std::atomic<double> busy{0};
+  const double before = ProcessCpuSeconds();
+  ParallelFor(ParallelThreads(), [&](size_t i) {
+    if (i != 0) return;
+    const double start = ThreadCpuSeconds();
+    volatile uint64_t x = 1;
+    while (ThreadCpuSeconds() - start < 0.05) {
+      for (int k = 0; k < 10000; ++k) x = x * 6364136223846793005ull + 1;
+    }
+    busy.store(ThreadCpuSeconds() - start);
+  });
+  const double spent = ProcessCpuSeconds() - before;
+  EXPECT_LT(spent - busy.load(), 0.02)
+      << "round " << spent << " s of CPU, its work " << busy.load();
 }
 
 TEST(Parallel, NestedAndConcurrentCallsComplete) {

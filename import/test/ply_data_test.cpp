@@ -6,12 +6,14 @@
 #include "import/import_error.h"
 #include "import/memory_stream.h"
 #include "import/ply/ply_file.h"
+#include "import/test/error_message.h"
 #include "import/test/ply_fixture.h"
 
 namespace Orvanta::Common {
 namespace {
 
 using Testing::Bytes;
+using Testing::ErrorMessage;
 using Testing::ToBytes;
 using Testing::Values;
 
@@ -314,28 +316,20 @@ TEST(PlyData, AsciiValueRanges) {
 TEST(PlyData, RequestErrors) {
   auto s = VertexFaceFile(false).Stream();
   PlyFile file;
-  auto message = [&](auto&& call) -> std::string {
-    try {
-      call();
-    } catch (const PlyError& e) {
-      return e.what();
-    }
-    return "no error";
-  };
-  EXPECT_EQ(message([&] { file.RequestPropertiesFromElement("vertex", {"x"}); }),
+  EXPECT_EQ(ErrorMessage([&] { file.RequestPropertiesFromElement("vertex", {"x"}); }),
             "header had no elements defined. malformed file?");
   file.ParseHeader(*s);
-  EXPECT_EQ(message([&] { file.RequestPropertiesFromElement("", {"x"}); }),
+  EXPECT_EQ(ErrorMessage([&] { file.RequestPropertiesFromElement("", {"x"}); }),
             "`elementKey` argument is empty");
-  EXPECT_EQ(message([&] { file.RequestPropertiesFromElement("vertex", {}); }),
+  EXPECT_EQ(ErrorMessage([&] { file.RequestPropertiesFromElement("vertex", {}); }),
             "`propertyKeys` argument is empty");
-  EXPECT_EQ(message([&] { file.RequestPropertiesFromElement("normal", {"x"}); }),
+  EXPECT_EQ(ErrorMessage([&] { file.RequestPropertiesFromElement("normal", {"x"}); }),
             "the element key was not found in the header: normal");
-  EXPECT_EQ(message([&] {
+  EXPECT_EQ(ErrorMessage([&] {
               file.RequestPropertiesFromElement("vertex", {"x", "alpha", "beta"});
             }),
             "the following property keys were not found in the header: alpha, beta, ");
-  EXPECT_EQ(message([&] {
+  EXPECT_EQ(ErrorMessage([&] {
               file.RequestPropertiesFromElement("vertex", {"red", "x"});
             }),
             "all requested properties must share the same type.");

@@ -5,7 +5,6 @@
 #include "import/import_error.h"
 #include "import/memory_stream.h"
 #include "import/ply/ply_file.h"
-#include "import/ply/ply_file_impl.h"
 #include "import/ply/ply_helper.h"
 #include "import/test/ply_fixture.h"
 
@@ -149,10 +148,7 @@ TEST(PlyHeader, WritesRegisteredPropertiesOnly) {
   file.GetComments().push_back("demo");
   file.GetInfo().push_back("not written");
   file.GetElements()[0].Properties.emplace_back("declared_only", Type::FLOAT32);
-  std::string text;
-  file.Impl().IsBinary = true;
-  file.Impl().WriteHeader(text);
-  EXPECT_EQ(text,
+  EXPECT_EQ(file.HeaderText(PlyFormat::BinaryLittleEndian),
             "ply\nformat binary_little_endian 1.0\ncomment demo\nelement face 2\n"
             "property list uchar int vertex_indices\nend_header\n");
 }

@@ -7,6 +7,7 @@
 #include "import/importer/importer_factory.h"
 #include "import/importer/ply_importer.h"
 #include "import/importer/tissue_ply_writer.h"
+#include "import/test/error_message.h"
 #include "import/test/import_fixture.h"
 #include "import/test/ply_fixture.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using Testing::Bytes;
 using Testing::Config;
+using Testing::ErrorMessage;
 using Testing::ToBytes;
 
 const char* kTissueHeaderBody =
@@ -390,14 +392,6 @@ TEST(PlyImporter, TwoElementsOfOneNameAreReadSafely) {
 }
 
 TEST(PlyImporter, ConfigurationErrors) {
-  auto message = [](auto&& call) -> std::string {
-    try {
-      call();
-    } catch (const ImportError& e) {
-      return e.what();
-    }
-    return "no error";
-  };
   const auto tumor = BinaryTumor(false);
   try {
     ImporterFactory::CreateImporter(ImporterConfig(nullptr, FileType::PLY, Testing::Material()))
@@ -414,14 +408,14 @@ TEST(PlyImporter, ConfigurationErrors) {
   } catch (const ArgumentNullError& e) {
     EXPECT_EQ(e.ParamName(), "_config.MaterialDefault");
   }
-  EXPECT_EQ(message([&] { ImporterFactory::CreateImporter(Config(tumor, FileType::UNKNOW)); }),
+  EXPECT_EQ(ErrorMessage([&] { ImporterFactory::CreateImporter(Config(tumor, FileType::UNKNOW)); }),
             "The file type is not supported now");
-  EXPECT_EQ(message([&] { PlyImporter(Config(tumor, FileType::STL)).Import(); }),
+  EXPECT_EQ(ErrorMessage([&] { PlyImporter(Config(tumor, FileType::STL)).Import(); }),
             "_config.MeshFileType is not PLY");
-  EXPECT_EQ(message([&] { ImporterBase(Config(tumor, FileType::PLY)).Import(); }),
+  EXPECT_EQ(ErrorMessage([&] { ImporterBase(Config(tumor, FileType::PLY)).Import(); }),
             "Should be implemented in base class of ImporterBase");
   EXPECT_EQ(
-      message([&] {
+      ErrorMessage([&] {
         ImporterFactory::CreateImporter(Config(ToBytes("ply\nproperty float x\n"), FileType::PLY));
       }),
       "no elements defined; file is malformed")

@@ -13,6 +13,7 @@
 #include "import/importer/importer_factory.h"
 #include "import/importer/stl_importer.h"
 #include "import/stl/importer.h"
+#include "import/test/error_message.h"
 #include "import/test/import_fixture.h"
 #include "import/test/ply_fixture.h"
 
@@ -25,6 +26,7 @@ using Stl::STLResult;
 using Stl::StlVector3;
 using Testing::Bytes;
 using Testing::Config;
+using Testing::ErrorMessage;
 using Testing::ToBytes;
 
 using Facet = Importer::Facet;
@@ -479,19 +481,11 @@ TEST(StlImporter, LargeMeshesConvertAndReverseInRanges) {
 }
 
 TEST(StlImporter, Errors) {
-  auto message = [](auto&& call) -> std::string {
-    try {
-      call();
-    } catch (const ImportError& e) {
-      return e.what();
-    }
-    return "no error";
-  };
-  EXPECT_EQ(message([] { ImportStl(ToBytes("solid empty\nendsolid empty\n")); }),
+  EXPECT_EQ(ErrorMessage([] { ImportStl(ToBytes("solid empty\nendsolid empty\n")); }),
             "The stl file is error");
-  EXPECT_EQ(message([] { ImportStl(BinaryStl(std::vector<Facet>(50, kTwo[0]), "b", 100)); }),
+  EXPECT_EQ(ErrorMessage([] { ImportStl(BinaryStl(std::vector<Facet>(50, kTwo[0]), "b", 100)); }),
             "The stl file is error");
-  EXPECT_EQ(message([] { StlImporter(Config(BinaryStl(kTwo), FileType::PLY)).Import(); }),
+  EXPECT_EQ(ErrorMessage([] { StlImporter(Config(BinaryStl(kTwo), FileType::PLY)).Import(); }),
             "_config.MeshFileType is not STL");
   EXPECT_THROW(StlImporter(ImporterConfig(nullptr, FileType::STL, Testing::Material())).Import(),
                ArgumentNullError);
