@@ -124,7 +124,9 @@ TEST(EngineMeshBvh, MaxDistanceAndRangeChecks) {
   EXPECT_FLOAT_EQ(2.0f, below->distance);
   std::vector<Vec3> p{{0, 0, 0}, {1, 0, 0}};
   std::vector<uint32_t> bad{0, 1, 2};
-  EXPECT_THROW(MeshBvh::Build(p, bad), std::invalid_argument);
+  EXPECT_THROW(MeshBvh::Build(std::make_shared<const std::vector<Vec3>>(p),
+                              std::make_shared<const std::vector<uint32_t>>(bad)),
+               std::invalid_argument);
 }
 
 class EnginePhysicsTest : public testing::Test {
@@ -270,6 +272,38 @@ TEST_F(EnginePhysicsTest, CollidersOfOneMeshShareItsHierarchy) {
   lines->SetPositions({{0, 0, 0}, {0, 0, 1}});
   lines->SetIndices({0, 1}, Topology::Lines);
   EXPECT_EQ(nullptr, lines->Bvh());
+}
+
+// The collider starts the tree in the background; casts made before it is done wait for
+// it, and a change or the mesh's end during the build never leaves a stale tree behind.
+TEST_F(EnginePhysicsTest, CastsBeforeTheBackgroundTreeIsDoneAreExact) {
+  auto torus = Primitives::MakeTorus(1.0f, 0.35f, 250, 100);
+  Node* node = scene.CreateNode("torus");
+  node->SetPosition({0, 0, 5});
+  node->AddComponent<MeshCollider>(torus);
+  const Ray ray({0.93f, 0.11f, 0.0f}, kForward);  // off the mesh's edges
+  auto first = Physics::Raycast(scene, ray);      // no wait beforehand
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(torus->BvhReady());
+  Vec3 localOrigin = ray.origin - Vec3(0, 0, 5);
+  auto slow = RaycastTrianglesBruteForce(torus->Positions(), torus->Indices(), localOrigin,
+                                         ray.direction, 100.0f);
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->triangle, first->triangleIndex);
+  EXPECT_NEAR(slow->distance, first->distance, 1e-5f);
+
+  // Moved while its new tree is queued or building: the cast sees the moved surface.
+  auto positions = torus->Positions();
+  for (Vec3& p : positions) p.z += 1.0f;
+  torus->SetPositions(std::move(positions));
+  torus->PrepareBvh();
+  auto moved = Physics::Raycast(scene, ray);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(slow->triangle, moved->triangleIndex);
+  EXPECT_NEAR(slow->distance + 1.0f, moved->distance, 1e-5f);
+
+  // Meshes that go while their trees build take nothing down with them.
+  for (int i = 0; i < 8; ++i) Primitives::MakeTorus(1.0f, 0.35f, 100, 50)->PrepareBvh();
 }
 
 TEST_F(EnginePhysicsTest, QuadPrimitiveFacesUpAndIsTenByTen) {

@@ -15,10 +15,10 @@
 #include <sys/mman.h>
 #endif
 
+#include "core/parallel/parallel.h"
 #include "import/ascii_number.h"
 #include "import/import_error.h"
 #include "import/large_array.h"
-#include "import/parallel.h"
 
 namespace Orvanta::Common::Stl {
 namespace {
