@@ -1,5 +1,6 @@
 #include "engine/bvh_job.h"
 
+#include <algorithm>
 #include <deque>
 #include <thread>
 
@@ -26,9 +27,19 @@ class BackgroundThread {
     thread_.join();
   }
 
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      if (open_) return;
+      open_ = true;
+    }
+    wake_.notify_all();
+  }
+
   void Push(std::shared_ptr<BvhJob> job) {
     {
       std::lock_guard lock(mutex_);
+      std::erase_if(queue_, [](const auto& queued) { return queued->Ready(); });
       queue_.push_back(std::move(job));
     }
     wake_.notify_one();
@@ -40,7 +51,7 @@ class BackgroundThread {
       std::shared_ptr<BvhJob> job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        wake_.wait(lock, [&] { return stop_ || (open_ && !queue_.empty()); });
         if (queue_.empty()) return;
         job = std::move(queue_.front());
         queue_.pop_front();
@@ -56,6 +67,7 @@ class BackgroundThread {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<BvhJob>> queue_;
   std::shared_ptr<BvhJob> current_;
+  bool open_ = false;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -71,6 +83,10 @@ std::shared_ptr<BvhJob> BvhJob::Start(MeshBvh::Positions positions, MeshBvh::Ind
   auto job = std::shared_ptr<BvhJob>(new BvhJob(std::move(positions), std::move(indices)));
   Background().Push(job);
   return job;
+}
+
+void BvhJob::StartQueued() {
+  Background().Open();
 }
 
 void BvhJob::Run(std::unique_lock<std::mutex>& lock) {
@@ -95,13 +111,6 @@ void BvhJob::Run(std::unique_lock<std::mutex>& lock) {
 void BvhJob::RunIfQueued() {
   std::unique_lock lock(mutex_);
   if (state_ != State::Queued) return;
-  if (cancel_.load()) {
-    positions_.reset();
-    indices_.reset();
-    state_ = State::Done;
-    done_.notify_all();
-    return;
-  }
   Run(lock);
 }
 
@@ -120,6 +129,13 @@ bool BvhJob::Ready() const {
 
 void BvhJob::Cancel() {
   cancel_.store(true);
+  std::lock_guard lock(mutex_);
+  if (state_ != State::Queued) return;
+  // Never started: let go of the arrays now, not when the queue gets to it.
+  positions_.reset();
+  indices_.reset();
+  state_ = State::Done;
+  done_.notify_all();
 }
 
 }  // namespace Orvanta::Engine

@@ -1,8 +1,10 @@
 #pragma once
 // A picking tree built off the calling thread. Jobs run one after another on one
-// background thread, each spread over the worker threads (core/parallel), so the first
-// frame does not wait for them. Get() never returns a stale or partial tree: it waits for
-// a running build, or builds a job nobody has started yet on the calling thread.
+// background thread, each spread over the worker threads (core/parallel). They wait in the
+// queue until StartQueued() (the renderer bridge calls it once a frame with models has
+// been drawn), so they never take CPU from the first frame. Get() never returns a stale or
+// partial tree: it waits for a running build, or builds a job nobody has started yet on
+// the calling thread.
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -24,6 +26,9 @@ class BvhJob {
   // Nobody wants the tree any more: a queued build is dropped, a running one stops at its
   // next step. Does not wait; the arrays are let go when the build ends.
   void Cancel();
+
+  // From now on the background thread takes up queued jobs (once is enough).
+  static void StartQueued();
 
   // Called by the background thread.
   void RunIfQueued();

@@ -110,6 +110,7 @@ class SceneView : public QQuickItem {
   QPointer<SceneHandle> handle_;
   QMetaObject::Connection handleConnection_;
   QMetaObject::Connection windowConnection_;
+  QMetaObject::Connection swapConnection_;
   QPointer<QQuickWindow> window_;
   QQuickItem* viewport_ = nullptr;
   std::unique_ptr<QQmlEngine> ownEngine_;

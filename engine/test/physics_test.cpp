@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/bvh.h"
+#include "engine/bvh_job.h"
 #include "engine/collider.h"
 #include "engine/mesh_renderer.h"
 #include "engine/physics.h"
@@ -277,6 +278,7 @@ TEST_F(EnginePhysicsTest, CollidersOfOneMeshShareItsHierarchy) {
 // The collider starts the tree in the background; casts made before it is done wait for
 // it, and a change or the mesh's end during the build never leaves a stale tree behind.
 TEST_F(EnginePhysicsTest, CastsBeforeTheBackgroundTreeIsDoneAreExact) {
+  BvhJob::StartQueued();  // as the renderer bridge does after its first frame
   auto torus = Primitives::MakeTorus(1.0f, 0.35f, 250, 100);
   Node* node = scene.CreateNode("torus");
   node->SetPosition({0, 0, 5});
