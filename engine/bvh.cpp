@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -52,12 +53,48 @@ Vec3 SafeInverse(const Vec3& d) {
 }
 
 // Primitives are partitioned in place as records, so every pass reads memory in order.
+// Their boxes are held on a grid of 65535 steps across the mesh (rounded outwards): half
+// the memory of float boxes while the tree is built. Node boxes are widened by a step more
+// when they go back to mesh units, so they always hold their triangles.
 struct Prim {
-  Vec3 min;
+  uint16_t lo[3];
+  uint16_t hi[3];
   uint32_t id;
-  Vec3 max;
-  float pad;
-  Vec3 Centroid() const { return (min + max) * 0.5f; }
+  Vec3 Min() const { return Vec3(lo[0], lo[1], lo[2]); }
+  Vec3 Max() const { return Vec3(hi[0], hi[1], hi[2]); }
+  Vec3 Centroid() const { return (Min() + Max()) * 0.5f; }
+};
+static_assert(sizeof(Prim) == 16);
+
+struct Grid {
+  Vec3 origin{0};
+  float step = 1;
+
+  static Grid Around(const std::vector<Vec3>& positions) {
+    Grid g;
+    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (const Vec3& p : positions) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    if (!(lo.x <= hi.x)) return g;
+    const Vec3 e = hi - lo;
+    const float extent = std::max({e.x, e.y, e.z});
+    g.origin = lo;
+    if (std::isfinite(extent) && extent > 0) g.step = extent / 65535.0f;
+    return g;
+  }
+  uint16_t Down(float v, int axis) const { return Cell(std::floor((v - origin[axis]) / step)); }
+  uint16_t Up(float v, int axis) const { return Cell(std::ceil((v - origin[axis]) / step)); }
+  Vec3 Lower(const Vec3& cell) const { return origin + (cell - 1.0f) * step; }
+  Vec3 Upper(const Vec3& cell) const { return origin + (cell + 1.0f) * step; }
+
+ private:
+  static uint16_t Cell(float c) {
+    if (!(c >= 0)) return 0;  // also NaN: such a triangle hits nothing anyway
+    return c >= 65535.0f ? 65535 : static_cast<uint16_t>(c);
+  }
 };
 
 struct Cancelled {};
@@ -71,8 +108,8 @@ class MeshBvh::Builder {
     uint32_t depth;
   };
 
-  Builder(std::vector<Prim>& prims, const std::atomic<bool>* cancel)
-      : prims_(prims), cancel_(cancel) {}
+  Builder(std::vector<Prim>& prims, const Grid& grid, const std::atomic<bool>* cancel)
+      : prims_(prims), grid_(grid), cancel_(cancel) {}
 
   // Splits nodes[root] and what grows from it. With `deferred`, a node of more than two
   // but at most `deferBelow` triangles is left unsplit (its bounds unset) and listed there,
@@ -109,12 +146,12 @@ class MeshBvh::Builder {
     const uint32_t first = node.first, count = node.count;
     Aabb bounds, cbounds;
     for (uint32_t i = first; i < first + count; ++i) {
-      bounds.min = glm::min(bounds.min, prims[i].min);
-      bounds.max = glm::max(bounds.max, prims[i].max);
+      bounds.min = glm::min(bounds.min, prims[i].Min());
+      bounds.max = glm::max(bounds.max, prims[i].Max());
       cbounds.Grow(prims[i].Centroid());
     }
-    node.min = count ? bounds.min : Vec3(0);
-    node.max = count ? bounds.max : Vec3(0);
+    node.min = count ? grid_.Lower(bounds.min) : Vec3(0);
+    node.max = count ? grid_.Upper(bounds.max) : Vec3(0);
     if (count <= 2) return std::nullopt;
 
     // Binned SAH along the longest centroid axis (binning all three axes cost a third
@@ -134,8 +171,8 @@ class MeshBvh::Builder {
       for (uint32_t i = first; i < first + count; ++i) {
         const Prim& p = prims[i];
         int bin = binOf(p);
-        binBox[bin].min = glm::min(binBox[bin].min, p.min);
-        binBox[bin].max = glm::max(binBox[bin].max, p.max);
+        binBox[bin].min = glm::min(binBox[bin].min, p.Min());
+        binBox[bin].max = glm::max(binBox[bin].max, p.Max());
         ++binCount[bin];
       }
       std::array<float, kBins - 1> leftArea{}, rightArea{};
@@ -188,6 +225,7 @@ class MeshBvh::Builder {
   }
 
   std::vector<Prim>& prims_;
+  const Grid& grid_;
   const std::atomic<bool>* cancel_;
 };
 
@@ -202,6 +240,7 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(Positions positionsPtr, Indices in
   if (triCount >= std::numeric_limits<uint32_t>::max())
     throw std::invalid_argument("too many triangles");
 
+  const Grid grid = Grid::Around(positions);
   std::vector<Prim> prims(triCount);
   std::atomic<bool> outOfRange{false};
   Common::ParallelRanges(
@@ -213,8 +252,13 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(Positions positionsPtr, Indices in
             return;
           }
           const Vec3 &a = positions[ia], &b = positions[ib], &c = positions[ic];
-          prims[t] = Prim{glm::min(a, glm::min(b, c)), static_cast<uint32_t>(t),
-                          glm::max(a, glm::max(b, c)), 0.0f};
+          const Vec3 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+          Prim& p = prims[t];
+          for (int k = 0; k < 3; ++k) {
+            p.lo[k] = grid.Down(lo[k], k);
+            p.hi[k] = grid.Up(hi[k], k);
+          }
+          p.id = static_cast<uint32_t>(t);
         }
       });
   if (outOfRange.load()) throw std::invalid_argument("triangle index out of range");
@@ -228,7 +272,7 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(Positions positionsPtr, Indices in
   // The top of the tree is split here; the subtrees below it, which own disjoint runs of
   // primitives, are split in parallel into node lists of their own and then appended.
   // The grain depends on the size only, so the tree is the same for any thread count.
-  const Builder builder(prims, cancel);
+  const Builder builder(prims, grid, cancel);
   const uint32_t grain = static_cast<uint32_t>(std::max<size_t>(kSubtreeGrain, triCount / 256));
   std::vector<Builder::Pending> subtrees;
   try {

@@ -112,6 +112,33 @@ TEST(EngineMeshBvh, MatchesBruteForceOnThousandsOfRays) {
   EXPECT_LT(hits, 4000);
 }
 
+// Rays aimed just inside a corner of every triangle pass at the very edge of its box: the
+// tree's boxes must hold every triangle whole, however they are stored.
+TEST(EngineMeshBvh, RaysAtTriangleCornersFindTheBruteForceHit) {
+  auto torus = Primitives::MakeTorus(1.0f, 0.35f, 60, 30);
+  auto bvh = torus->Bvh();
+  const auto& p = torus->Positions();
+  const auto& idx = torus->Indices();
+  const Vec3 dir = glm::normalize(Vec3(0.3f, -0.2f, 1.0f));
+  int hits = 0;
+  for (size_t t = 0; t < idx.size(); t += 3) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const Vec3 a = p[idx[t + corner]], b = p[idx[t + (corner + 1) % 3]],
+                 c = p[idx[t + (corner + 2) % 3]];
+      const Vec3 target = a + (b - a) * 1e-5f + (c - a) * 1e-5f;
+      const Ray ray(target - dir * 0.5f, dir);
+      auto fast = bvh->Raycast(ray.origin, ray.direction, 10.0f);
+      auto slow = RaycastTrianglesBruteForce(p, idx, ray.origin, ray.direction, 10.0f);
+      ASSERT_EQ(slow.has_value(), fast.has_value()) << "triangle " << t / 3;
+      if (!fast) continue;
+      ++hits;
+      EXPECT_EQ(slow->triangle, fast->triangle);
+      EXPECT_EQ(slow->distance, fast->distance);
+    }
+  }
+  EXPECT_GT(hits, 9000);
+}
+
 TEST(EngineMeshBvh, MaxDistanceAndRangeChecks) {
   auto quad = Primitives::QuadMesh();
   auto bvh = quad->Bvh();
