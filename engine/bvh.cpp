@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
+
+#include "core/parallel/parallel.h"
 
 namespace Orvanta::Engine {
 
@@ -16,6 +19,8 @@ constexpr float kTraversalCost = 1.0f;
 // traversal stack (one entry per level plus one) fits kStackSize.
 constexpr uint32_t kMaxSahDepth = 64;
 constexpr int kStackSize = 128;
+// Subtrees of at most this many triangles (or 1/256 of the mesh) are split in parallel.
+constexpr size_t kSubtreeGrain = 2048;
 // Widening of the far slab distance so rounding cannot cull a box the ray touches.
 constexpr float kSlabSlack = 1.0f + 2.0f * (3.0f * std::numeric_limits<float>::epsilon());
 
@@ -47,58 +52,107 @@ Vec3 SafeInverse(const Vec3& d) {
   return inv;
 }
 
+// Primitives are partitioned in place as records, so every pass reads memory in order.
+// Their boxes are held on a grid of 65535 steps across the mesh (rounded outwards): half
+// the memory of float boxes while the tree is built. Node boxes are widened by a step more
+// when they go back to mesh units, so they always hold their triangles.
+struct Prim {
+  uint16_t lo[3];
+  uint16_t hi[3];
+  uint32_t id;
+  Vec3 Min() const { return Vec3(lo[0], lo[1], lo[2]); }
+  Vec3 Max() const { return Vec3(hi[0], hi[1], hi[2]); }
+  Vec3 Centroid() const { return (Min() + Max()) * 0.5f; }
+};
+static_assert(sizeof(Prim) == 16);
+
+struct Grid {
+  Vec3 origin{0};
+  float step = 1;
+
+  static Grid Around(const std::vector<Vec3>& positions) {
+    Grid g;
+    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (const Vec3& p : positions) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    if (!(lo.x <= hi.x)) return g;
+    const Vec3 e = hi - lo;
+    const float extent = std::max({e.x, e.y, e.z});
+    g.origin = lo;
+    if (std::isfinite(extent) && extent > 0) g.step = extent / 65535.0f;
+    return g;
+  }
+  uint16_t Down(float v, int axis) const { return Cell(std::floor((v - origin[axis]) / step)); }
+  uint16_t Up(float v, int axis) const { return Cell(std::ceil((v - origin[axis]) / step)); }
+  Vec3 Lower(const Vec3& cell) const { return origin + (cell - 1.0f) * step; }
+  Vec3 Upper(const Vec3& cell) const { return origin + (cell + 1.0f) * step; }
+
+ private:
+  static uint16_t Cell(float c) {
+    if (!(c >= 0)) return 0;  // also NaN: such a triangle hits nothing anyway
+    return c >= 65535.0f ? 65535 : static_cast<uint16_t>(c);
+  }
+};
+
+struct Cancelled {};
+
 }  // namespace
 
-std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
-                                              std::span<const uint32_t> indices) {
-  if (indices.size() % 3 != 0)
-    throw std::invalid_argument("triangle index count not a multiple of 3");
-  const size_t triCount = indices.size() / 3;
-  if (triCount >= std::numeric_limits<uint32_t>::max())
-    throw std::invalid_argument("too many triangles");
-  for (uint32_t i : indices)
-    if (i >= positions.size()) throw std::invalid_argument("triangle index out of range");
-
-  // Primitives are partitioned in place as records, so every pass reads memory in order.
-  struct Prim {
-    Vec3 min;
-    uint32_t id;
-    Vec3 max;
-    float pad;
-    Vec3 Centroid() const { return (min + max) * 0.5f; }
-  };
-  std::vector<Prim> prims(triCount);
-  for (size_t t = 0; t < triCount; ++t) {
-    const Vec3& a = positions[indices[3 * t]];
-    const Vec3& b = positions[indices[3 * t + 1]];
-    const Vec3& c = positions[indices[3 * t + 2]];
-    prims[t] = Prim{glm::min(a, glm::min(b, c)), static_cast<uint32_t>(t),
-                    glm::max(a, glm::max(b, c)), 0.0f};
-  }
-
-  auto bvh = std::shared_ptr<MeshBvh>(new MeshBvh());
-  auto& nodes = bvh->nodes_;
-  nodes.reserve(triCount > 0 ? 2 * (triCount / 2 + 1) : 1);
-  nodes.push_back(BvhNode{Vec3(0), 0, Vec3(0), static_cast<uint32_t>(triCount)});
-
+class MeshBvh::Builder {
+ public:
   struct Pending {
     uint32_t node;
     uint32_t depth;
   };
-  std::vector<Pending> stack{{0, 0}};
-  while (!stack.empty()) {
-    const auto [ni, depth] = stack.back();
-    stack.pop_back();
-    const uint32_t first = nodes[ni].first, count = nodes[ni].count;
+
+  Builder(std::vector<Prim>& prims, const Grid& grid, const std::atomic<bool>* cancel)
+      : prims_(prims), grid_(grid), cancel_(cancel) {}
+
+  // Splits nodes[root] and what grows from it. With `deferred`, a node of more than two
+  // but at most `deferBelow` triangles is left unsplit (its bounds unset) and listed there,
+  // for a later call on its own.
+  void Grow(std::vector<BvhNode>& nodes, Pending root, uint32_t deferBelow,
+            std::vector<Pending>* deferred) const {
+    std::vector<Pending> stack{root};
+    while (!stack.empty()) {
+      if (cancel_ && cancel_->load(std::memory_order_relaxed)) throw Cancelled{};
+      const auto [ni, depth] = stack.back();
+      stack.pop_back();
+      const uint32_t first = nodes[ni].first, count = nodes[ni].count;
+      if (deferred && count > 2 && count <= deferBelow && ni != root.node) {
+        deferred->push_back({ni, depth});
+        continue;
+      }
+      const auto mid = Split(nodes[ni], depth);
+      if (!mid) continue;
+      uint32_t left = static_cast<uint32_t>(nodes.size());
+      nodes.push_back(BvhNode{Vec3(0), first, Vec3(0), *mid - first});
+      nodes.push_back(BvhNode{Vec3(0), *mid, Vec3(0), first + count - *mid});
+      nodes[ni].first = left;
+      nodes[ni].count = 0;
+      stack.push_back({left + 1, depth + 1});
+      stack.push_back({left, depth + 1});
+    }
+  }
+
+ private:
+  // Sets the node's bounds and, when it is worth splitting, partitions its primitives and
+  // returns where the right half starts.
+  std::optional<uint32_t> Split(BvhNode& node, uint32_t depth) const {
+    std::vector<Prim>& prims = prims_;
+    const uint32_t first = node.first, count = node.count;
     Aabb bounds, cbounds;
     for (uint32_t i = first; i < first + count; ++i) {
-      bounds.min = glm::min(bounds.min, prims[i].min);
-      bounds.max = glm::max(bounds.max, prims[i].max);
+      bounds.min = glm::min(bounds.min, prims[i].Min());
+      bounds.max = glm::max(bounds.max, prims[i].Max());
       cbounds.Grow(prims[i].Centroid());
     }
-    nodes[ni].min = count ? bounds.min : Vec3(0);
-    nodes[ni].max = count ? bounds.max : Vec3(0);
-    if (count <= 2) continue;
+    node.min = count ? grid_.Lower(bounds.min) : Vec3(0);
+    node.max = count ? grid_.Upper(bounds.max) : Vec3(0);
+    if (count <= 2) return std::nullopt;
 
     // Binned SAH along the longest centroid axis (binning all three axes cost a third
     // more build time here for no faster rays).
@@ -117,8 +171,8 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
       for (uint32_t i = first; i < first + count; ++i) {
         const Prim& p = prims[i];
         int bin = binOf(p);
-        binBox[bin].min = glm::min(binBox[bin].min, p.min);
-        binBox[bin].max = glm::max(binBox[bin].max, p.max);
+        binBox[bin].min = glm::min(binBox[bin].min, p.Min());
+        binBox[bin].max = glm::max(binBox[bin].max, p.Max());
         ++binCount[bin];
       }
       std::array<float, kBins - 1> leftArea{}, rightArea{};
@@ -164,41 +218,108 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(std::span<const Vec3> positions,
       // All centroids coincide (or the depth limit is reached): split by list position.
       mid = first + count / 2;
     } else {
-      continue;
+      return std::nullopt;
     }
     if (mid == first || mid == first + count) mid = first + count / 2;
-    uint32_t left = static_cast<uint32_t>(nodes.size());
-    nodes.push_back(BvhNode{Vec3(0), first, Vec3(0), mid - first});
-    nodes.push_back(BvhNode{Vec3(0), mid, Vec3(0), first + count - mid});
-    nodes[ni].first = left;
-    nodes[ni].count = 0;
-    stack.push_back({left + 1, depth + 1});
-    stack.push_back({left, depth + 1});
+    return mid;
   }
 
-  bvh->triangles_.resize(triCount);
-  bvh->ids_.resize(triCount);
-  for (size_t s = 0; s < triCount; ++s) {
-    uint32_t t = prims[s].id;
-    bvh->ids_[s] = t;
-    const Vec3& a = positions[indices[3 * t]];
-    bvh->triangles_[s] =
-        Tri{a, positions[indices[3 * t + 1]] - a, positions[indices[3 * t + 2]] - a};
+  std::vector<Prim>& prims_;
+  const Grid& grid_;
+  const std::atomic<bool>* cancel_;
+};
+
+std::shared_ptr<const MeshBvh> MeshBvh::Build(Positions positionsPtr, Indices indicesPtr,
+                                              const std::atomic<bool>* cancel) {
+  if (!positionsPtr || !indicesPtr) throw std::invalid_argument("mesh arrays missing");
+  const std::vector<Vec3>& positions = *positionsPtr;
+  const std::vector<uint32_t>& indices = *indicesPtr;
+  if (indices.size() % 3 != 0)
+    throw std::invalid_argument("triangle index count not a multiple of 3");
+  const size_t triCount = indices.size() / 3;
+  if (triCount >= std::numeric_limits<uint32_t>::max())
+    throw std::invalid_argument("too many triangles");
+
+  const Grid grid = Grid::Around(positions);
+  std::vector<Prim> prims(triCount);
+  std::atomic<bool> outOfRange{false};
+  Common::ParallelRanges(
+      triCount, 4 * Common::ParallelThreads(), 4096, [&](size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t) {
+          const uint32_t ia = indices[3 * t], ib = indices[3 * t + 1], ic = indices[3 * t + 2];
+          if (std::max({ia, ib, ic}) >= positions.size()) {
+            outOfRange.store(true);
+            return;
+          }
+          const Vec3 &a = positions[ia], &b = positions[ib], &c = positions[ic];
+          const Vec3 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+          Prim& p = prims[t];
+          for (int k = 0; k < 3; ++k) {
+            p.lo[k] = grid.Down(lo[k], k);
+            p.hi[k] = grid.Up(hi[k], k);
+          }
+          p.id = static_cast<uint32_t>(t);
+        }
+      });
+  if (outOfRange.load()) throw std::invalid_argument("triangle index out of range");
+
+  auto bvh = std::shared_ptr<MeshBvh>(new MeshBvh());
+  bvh->positions_ = std::move(positionsPtr);
+  bvh->indices_ = std::move(indicesPtr);
+  auto& nodes = bvh->nodes_;
+  nodes.push_back(BvhNode{Vec3(0), 0, Vec3(0), static_cast<uint32_t>(triCount)});
+
+  // The top of the tree is split here; the subtrees below it, which own disjoint runs of
+  // primitives, are split in parallel into node lists of their own and then appended.
+  // The grain depends on the size only, so the tree is the same for any thread count.
+  const Builder builder(prims, grid, cancel);
+  const uint32_t grain = static_cast<uint32_t>(std::max<size_t>(kSubtreeGrain, triCount / 256));
+  std::vector<Builder::Pending> subtrees;
+  try {
+    builder.Grow(nodes, {0, 0}, grain, triCount > grain ? &subtrees : nullptr);
+    std::vector<std::vector<BvhNode>> grown(subtrees.size());
+    Common::ParallelFor(subtrees.size(), [&](size_t i) {
+      grown[i].push_back(nodes[subtrees[i].node]);
+      builder.Grow(grown[i], {0, subtrees[i].depth}, 0, nullptr);
+    });
+    size_t total = nodes.size();
+    for (const auto& g : grown) total += g.size() - 1;
+    nodes.reserve(total);
+    for (size_t i = 0; i < subtrees.size(); ++i) {
+      // Local node k > 0 lands at offset + k - 1; the local root replaces its placeholder.
+      const uint32_t offset = static_cast<uint32_t>(nodes.size());
+      for (BvhNode& n : grown[i])
+        if (n.count == 0) n.first = offset + n.first - 1;
+      nodes[subtrees[i].node] = grown[i][0];
+      nodes.insert(nodes.end(), grown[i].begin() + 1, grown[i].end());
+      std::vector<BvhNode>().swap(grown[i]);
+    }
+  } catch (const Cancelled&) {
+    return nullptr;
   }
+
+  bvh->ids_.resize(triCount);
+  for (size_t s = 0; s < triCount; ++s) bvh->ids_[s] = prims[s].id;
   return bvh;
 }
 
 Bounds MeshBvh::GetBounds() const {
-  if (nodes_.empty() || triangles_.empty()) return {};
+  if (nodes_.empty() || ids_.empty()) return {};
   return Bounds::FromMinMax(nodes_[0].min, nodes_[0].max);
 }
 
 std::optional<TriangleHit> MeshBvh::Raycast(const Vec3& origin, const Vec3& direction,
                                             float maxDistance) const {
-  if (triangles_.empty()) return std::nullopt;
+  if (ids_.empty()) return std::nullopt;
+  const std::vector<Vec3>& positions = *positions_;
+  const std::vector<uint32_t>& indices = *indices_;
+  auto corners = [&](uint32_t id, Vec3& v0, Vec3& e1, Vec3& e2) {
+    v0 = positions[indices[3 * id]];
+    e1 = positions[indices[3 * id + 1]] - v0;
+    e2 = positions[indices[3 * id + 2]] - v0;
+  };
   const Vec3 inv = SafeInverse(direction);
   float best = maxDistance;
-  uint32_t bestSlot = std::numeric_limits<uint32_t>::max();
   uint32_t bestId = std::numeric_limits<uint32_t>::max();
   float bestU = 0, bestV = 0;
 
@@ -220,13 +341,13 @@ std::optional<TriangleHit> MeshBvh::Raycast(const Vec3& origin, const Vec3& dire
     const BvhNode& n = nodes_[stack[--top]];
     if (n.count > 0) {
       for (uint32_t s = n.first; s < n.first + n.count; ++s) {
-        const Tri& tri = triangles_[s];
+        const uint32_t id = ids_[s];
+        Vec3 v0, e1, e2;
+        corners(id, v0, e1, e2);
         float t, u, v;
-        if (IntersectTriangle(origin, direction, tri.v0, tri.e1, tri.e2, best, t, u, v)) {
-          uint32_t id = ids_[s];
+        if (IntersectTriangle(origin, direction, v0, e1, e2, best, t, u, v)) {
           if (t < best || id < bestId) {
             best = t;
-            bestSlot = s;
             bestId = id;
             bestU = u;
             bestV = v;
@@ -253,15 +374,20 @@ std::optional<TriangleHit> MeshBvh::Raycast(const Vec3& origin, const Vec3& dire
       stack[top++] = n.first + 1;
     }
   }
-  if (bestSlot == std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  const Tri& tri = triangles_[bestSlot];
+  if (bestId == std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  Vec3 v0, e1, e2;
+  corners(bestId, v0, e1, e2);
   TriangleHit hit;
   hit.distance = best;
   hit.triangle = bestId;
   hit.u = bestU;
   hit.v = bestV;
-  hit.normal = NormalizeOrZero(glm::cross(tri.e1, tri.e2), 0.0f);
+  hit.normal = NormalizeOrZero(glm::cross(e1, e2), 0.0f);
   return hit;
+}
+
+size_t MeshBvh::OwnBytes() const {
+  return nodes_.capacity() * sizeof(BvhNode) + ids_.capacity() * sizeof(uint32_t);
 }
 
 std::optional<TriangleHit> RaycastTrianglesBruteForce(std::span<const Vec3> positions,

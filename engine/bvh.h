@@ -1,6 +1,8 @@
 #pragma once
 // Bounding volume hierarchy over a triangle list, for ray casts against meshes. Built once
-// (binned surface-area heuristic) and immutable afterwards, so colliders share it.
+// (binned surface-area heuristic, on the worker threads) and immutable afterwards, so
+// colliders share it. It keeps no copy of the vertices: it shares the mesh's arrays.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,33 +40,38 @@ inline bool IntersectTriangle(const Vec3& origin, const Vec3& dir, const Vec3& v
 
 class MeshBvh {
  public:
-  // `indices` holds three vertex indices per triangle, each below positions.size().
-  static std::shared_ptr<const MeshBvh> Build(std::span<const Vec3> positions,
-                                              std::span<const uint32_t> indices);
+  using Positions = std::shared_ptr<const std::vector<Vec3>>;
+  using Indices = std::shared_ptr<const std::vector<uint32_t>>;
+
+  // `indices` holds three vertex indices per triangle, each below positions->size()
+  // (std::invalid_argument otherwise). Returns nullptr once `cancel` reads true.
+  static std::shared_ptr<const MeshBvh> Build(Positions positions, Indices indices,
+                                              const std::atomic<bool>* cancel = nullptr);
 
   // Nearest hit; equal distances go to the lower triangle index. `direction` need not be
   // unit length: distances are in multiples of it.
   std::optional<TriangleHit> Raycast(const Vec3& origin, const Vec3& direction,
                                      float maxDistance) const;
 
-  size_t TriangleCount() const { return triangles_.size(); }
+  size_t TriangleCount() const { return ids_.size(); }
   size_t NodeCount() const { return nodes_.size(); }
   Bounds GetBounds() const;
+  // Bytes of the tree itself (the shared vertex and index arrays not counted).
+  size_t OwnBytes() const;
 
  private:
+  class Builder;
   struct BvhNode {
     Vec3 min;
     uint32_t first;  // leaf: first triangle slot; inner: index of the left child (right = +1)
     Vec3 max;
     uint32_t count;  // leaf: triangle count; inner: 0
   };
-  struct Tri {
-    Vec3 v0, e1, e2;
-  };
 
   std::vector<BvhNode> nodes_;
-  std::vector<Tri> triangles_;  // in leaf order
-  std::vector<uint32_t> ids_;   // original triangle index per slot
+  std::vector<uint32_t> ids_;  // triangle index per slot, in leaf order
+  Positions positions_;
+  Indices indices_;
 };
 
 // The same test over every triangle in order, without a hierarchy.

@@ -63,7 +63,7 @@ RaycastHit Collider::MakeHit(const Ray& ray, float distance, const Vec3& normal)
 
 void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
-  if (mesh_) mesh_->Bvh();
+  if (mesh_) mesh_->PrepareBvh();
 }
 
 std::shared_ptr<Mesh> MeshCollider::GetMesh() const {
@@ -76,7 +76,7 @@ void MeshCollider::OnColliderCreated() {
   if (!mesh_) {
     if (auto* r = GetNode().GetComponent<MeshRenderer>()) SetMesh(r->GetMesh());
   } else {
-    mesh_->Bvh();  // build now, not at the first tap
+    mesh_->PrepareBvh();  // in the background now, not at the first tap
   }
 }
 

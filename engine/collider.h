@@ -47,7 +47,8 @@ class MeshCollider : public Collider {
   MeshCollider() = default;
   explicit MeshCollider(std::shared_ptr<Mesh> mesh) : mesh_(std::move(mesh)) {}
 
-  // Builds the mesh's hierarchy now (if it has none yet) rather than at the first cast.
+  // Starts building the mesh's hierarchy in the background (if it has none yet); a cast
+  // before it is ready waits for it.
   void SetMesh(std::shared_ptr<Mesh> mesh);
   std::shared_ptr<Mesh> GetMesh() const;
   bool Convex() const { return false; }

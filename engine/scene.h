@@ -11,9 +11,9 @@
 
 #include "core/rx/scheduler.h"
 #include "core/rx/subscription.h"
+#include "core/signal/signal.h"
 #include "engine/math.h"
 #include "engine/node.h"
-#include "engine/signal.h"
 
 namespace Orvanta::Engine {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/rx/subscription.h"
+#include "core/signal/signal.h"
 #include "engine/material.h"
 #include "engine/node.h"
 #include "engine/physics.h"
-#include "engine/signal.h"
 #include "engine/touch.h"
 
 namespace Orvanta::Engine {

@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/signal/signal.h"
 #include "engine/math.h"
-#include "engine/signal.h"
 
 namespace Orvanta::Engine {
 

@@ -10,10 +10,10 @@
 
 #include "core/rx/subject.h"
 #include "core/rx/subscription.h"
+#include "core/signal/signal.h"
 #include "engine/mesh_renderer.h"
 #include "engine/node.h"
 #include "engine/selection.h"
-#include "engine/signal.h"
 #include "tools/clipping_plane.h"
 #include "tools/cube_coord.h"
 #include "tools/i_toggleable.h"
@@ -33,8 +33,8 @@ class ClipPlaneMoveConstrait : public Engine::SelectableListener {
   float Scale = 0.5f;
   // The face's own axis in the box frame: only the distance along it is limited.
   Coordinate::Axis FaceAxis = Coordinate::Axis::y;
-  Engine::Signal<> OnManipulatorStarted;  // every frame in which the face moved
-  Engine::Signal<> OnManipulatorEnded;
+  Signal<> OnManipulatorStarted;  // every frame in which the face moved
+  Signal<> OnManipulatorEnded;
 
  protected:
   void OnUpdate(double deltaSeconds) override;
@@ -111,8 +111,8 @@ class ClipBox : public Engine::Component, public Common::IToggleable {
   Rx::BehaviorSubject<LifeCycleState> State{LifeCycleState::Prepare};
   Rx::ReactiveProperty<bool> Enabled{true};
   Rx::ReactiveProperty<bool> ActiveSelf{false};
-  Engine::Signal<> OnManipulatorDragging;
-  Engine::Signal<> OnManipulatorEnded;
+  Signal<> OnManipulatorDragging;
+  Signal<> OnManipulatorEnded;
 
   // Faces in the order top, bottom, left, right, front, back.
   std::array<Engine::Node*, 6> Faces() const { return {Top, Bottom, Left, Right, Front, Back}; }

@@ -9,10 +9,10 @@
 
 #include "core/rx/subject.h"
 #include "core/rx/subscription.h"
+#include "core/signal/signal.h"
 #include "engine/mesh_renderer.h"
 #include "engine/node.h"
 #include "engine/selection.h"
-#include "engine/signal.h"
 #include "tools/clipping_plane.h"
 #include "tools/cube_coord.h"
 #include "tools/i_toggleable.h"
@@ -27,8 +27,8 @@ class ClipPlaneManipulator : public Engine::Component {
   Engine::Node* CylinderHandler = nullptr;
   Engine::Node* SphereHandler = nullptr;
   ClippingPlane* clippingPlane = nullptr;
-  Engine::Signal<> OnManipulatorDragging;
-  Engine::Signal<> OnManipulatorEnded;
+  Signal<> OnManipulatorDragging;
+  Signal<> OnManipulatorEnded;
 
   const std::vector<Engine::MeshRenderer*>& ClippedRenderers() const { return clippedRenderers; }
   // Takes every renderer off the plane, then adds the new ones (a null list adds none).
@@ -78,8 +78,8 @@ class ClipPlaneTool : public Engine::Component, public Common::IToggleable {
   ClipPlaneManipulator* Manipulator() const { return clipPlaneManipulator; }
 
   Rx::ReactiveProperty<bool> ActiveSelf{false};
-  Engine::Signal<> OnManipulatorDragging;
-  Engine::Signal<> OnManipulatorEnded;
+  Signal<> OnManipulatorDragging;
+  Signal<> OnManipulatorEnded;
 
  protected:
   void OnCreate() override;

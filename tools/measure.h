@@ -11,10 +11,10 @@
 
 #include "core/rx/subject.h"
 #include "core/rx/subscription.h"
+#include "core/signal/signal.h"
 #include "engine/material.h"
 #include "engine/node.h"
 #include "engine/selection.h"
-#include "engine/signal.h"
 #include "engine/text_mesh.h"
 #include "net/records/ar_overlay_model.h"
 #include "tools/i_toggleable.h"
@@ -177,8 +177,8 @@ class Measure : public Engine::Component, public Common::IToggleable {
   Engine::Node* Root() const { return measureNode; }
 
   Rx::ReactiveProperty<bool> ActiveSelf{false};
-  Engine::Signal<MeasurePoint&> OnAddedPoint, OnDeletedPoint, OnMovedPoint;
-  Engine::Signal<DistanceMeasurement&> OnMovedLine, CancleMovedLine, OnDeletedLine;
+  Signal<MeasurePoint&> OnAddedPoint, OnDeletedPoint, OnMovedPoint;
+  Signal<DistanceMeasurement&> OnMovedLine, CancleMovedLine, OnDeletedLine;
 
  protected:
   void OnCreate() override;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/parallel/parallel.h"
 #include "engine/bvh.h"
 #include "engine/collider.h"
 #include "engine/physics.h"
@@ -46,20 +47,26 @@ void BM_BvhBuild(benchmark::State& state) {
   const Mesh& mesh = MillionTriangles();
   const double mtri = static_cast<double>(mesh.PrimitiveCount()) / 1e6;
   double total = 0;
+  size_t treeBytes = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    auto bvh = MeshBvh::Build(mesh.Positions(), mesh.Indices());
+    auto bvh = MeshBvh::Build(mesh.SharedPositions(), mesh.SharedIndices());
     total += Seconds(Clock::now() - t0);
+    treeBytes = bvh->OwnBytes();
     benchmark::DoNotOptimize(bvh);
   }
   state.counters["ms_per_Mtri"] = total * 1e3 / static_cast<double>(state.iterations()) / mtri;
+  // What the tree holds beside the mesh's own arrays (it shares those).
+  state.counters["tree_bytes_per_tri"] =
+      static_cast<double>(treeBytes) / static_cast<double>(mesh.PrimitiveCount());
+  state.counters["threads"] = static_cast<double>(Common::ParallelThreads());
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.PrimitiveCount()));
 }
 BENCHMARK(BM_BvhBuild)->Unit(benchmark::kMillisecond);
 
 void BM_RaycastBvhVsBruteForce(benchmark::State& state) {
   const Mesh& mesh = MillionTriangles();
-  static const auto bvh = MeshBvh::Build(mesh.Positions(), mesh.Indices());
+  static const auto bvh = MeshBvh::Build(mesh.SharedPositions(), mesh.SharedIndices());
   static const auto rays = AimedRays(256, mesh.GetBounds());
   double bvhSeconds = 0, bruteSeconds = 0;
   int64_t bvhRays = 0, bruteRays = 0, hits = 0;

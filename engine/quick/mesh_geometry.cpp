@@ -3,9 +3,11 @@
 #include <QVector3D>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "core/parallel/parallel.h"
 #include "engine/quick/material_state.h"
 
 namespace Orvanta::Engine::Quick {
@@ -38,10 +40,24 @@ uint64_t EdgeKey(uint32_t a, uint32_t b) {
   return x;
 }
 
+// Large meshes are converted in parallel, in ranges that depend on the size only, so the
+// sums below come out the same for any thread count.
+constexpr size_t kRanges = 64;
+constexpr size_t kRangeAlign = 4096;
+
 void Put(char*& out, const Vec3& v) {
   const float f[3] = {v.x, v.y, v.z};
   std::memcpy(out, f, sizeof f);
   out += sizeof f;
+}
+
+bool AnyZero(const std::vector<Vec3>& normals) {
+  std::atomic<bool> found{false};
+  Common::ParallelRanges(normals.size(), kRanges, kRangeAlign, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end && !found.load(std::memory_order_relaxed); ++i)
+      if (glm::dot(normals[i], normals[i]) < 1e-20f) found.store(true);
+  });
+  return found.load();
 }
 
 }  // namespace
@@ -60,8 +76,7 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
   if (withNormals && normals->size() != n) {
     computed = AreaWeightedNormals(mesh);
     normals = &computed;
-  } else if (withNormals && std::any_of(normals->begin(), normals->end(),
-                                        [](const Vec3& v) { return glm::dot(v, v) < 1e-20f; })) {
+  } else if (withNormals && AnyZero(*normals)) {
     // Files may carry zero normals (STL facets often do): those vertices are shaded with
     // normals from the triangles; the engine's mesh keeps what the file said.
     computed = AreaWeightedNormals(mesh);
@@ -89,24 +104,27 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
   if (withUv) stride += 8;
 
   QByteArray vertexData(static_cast<qsizetype>(n) * stride, Qt::Uninitialized);
-  char* out = vertexData.data();
-  for (size_t i = 0; i < n; ++i) {
-    Put(out, MirrorPoint(positions[i]));
-    if (withNormals) Put(out, MirrorPoint((*normals)[i]));
-    if (hasColors_) {
-      const Color32& c = colors[i];
-      const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-      std::memcpy(out, f, sizeof f);
-      out += sizeof f;
+  char* const base = vertexData.data();
+  Common::ParallelRanges(n, kRanges, kRangeAlign, [&](size_t begin, size_t end) {
+    char* out = base + begin * static_cast<size_t>(stride);
+    for (size_t i = begin; i < end; ++i) {
+      Put(out, MirrorPoint(positions[i]));
+      if (withNormals) Put(out, MirrorPoint((*normals)[i]));
+      if (hasColors_) {
+        const Color32& c = colors[i];
+        const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+        std::memcpy(out, f, sizeof f);
+        out += sizeof f;
+      }
+      if (withUv) {
+        const Vec3& p = positions[i];
+        const float f[2] = {size[ua] > 0 ? (p[ua] - lo[ua]) / size[ua] : 0.0f,
+                            size[va] > 0 ? (p[va] - lo[va]) / size[va] : 0.0f};
+        std::memcpy(out, f, sizeof f);
+        out += sizeof f;
+      }
     }
-    if (withUv) {
-      const Vec3& p = positions[i];
-      const float f[2] = {size[ua] > 0 ? (p[ua] - lo[ua]) / size[ua] : 0.0f,
-                          size[va] > 0 ? (p[va] - lo[va]) / size[va] : 0.0f};
-      std::memcpy(out, f, sizeof f);
-      out += sizeof f;
-    }
-  }
+  });
 
   QByteArray indexData(static_cast<qsizetype>(indices.size() * sizeof(uint32_t)),
                        Qt::Uninitialized);
@@ -117,18 +135,36 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
     std::memcpy(index, indices.data(), indices.size() * sizeof(uint32_t));
   } else {
     const Vec3 c = bounds.center;
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-      const uint32_t a = indices[t], b = indices[t + 1], e = indices[t + 2];
-      // Mirroring z turns the winding over; swapping two corners turns it back.
-      index[t] = a;
-      index[t + 1] = e;
-      index[t + 2] = b;
-      const Vec3 pa = positions[a] - c, pb = positions[b] - c, pd = positions[e] - c;
-      const Vec3 face = glm::cross(pb - pa, pd - pa);
-      volume += glm::dot(pa, glm::cross(pb, pd));
-      agreement += glm::dot((*normals)[a] + (*normals)[b] + (*normals)[e], face);
-      edgeBalance += EdgeKey(a, b) + EdgeKey(b, e) + EdgeKey(e, a);
-      edgeBalance -= EdgeKey(b, a) + EdgeKey(e, b) + EdgeKey(a, e);
+    struct Sums {
+      double volume = 0, agreement = 0;
+      uint64_t edgeBalance = 0;
+    };
+    const size_t triangles = indices.size() / 3;
+    const size_t ranges = std::clamp<size_t>(triangles / kRangeAlign, 1, kRanges);
+    const size_t step = (triangles + ranges - 1) / ranges;
+    std::vector<Sums> sums(ranges);
+    Common::ParallelFor(ranges, [&](size_t r) {
+      Sums& sum = sums[r];
+      const size_t end = std::min(triangles, (r + 1) * step);
+      for (size_t tri = r * step; tri < end; ++tri) {
+        const size_t t = 3 * tri;
+        const uint32_t a = indices[t], b = indices[t + 1], e = indices[t + 2];
+        // Mirroring z turns the winding over; swapping two corners turns it back.
+        index[t] = a;
+        index[t + 1] = e;
+        index[t + 2] = b;
+        const Vec3 pa = positions[a] - c, pb = positions[b] - c, pd = positions[e] - c;
+        const Vec3 face = glm::cross(pb - pa, pd - pa);
+        sum.volume += glm::dot(pa, glm::cross(pb, pd));
+        sum.agreement += glm::dot((*normals)[a] + (*normals)[b] + (*normals)[e], face);
+        sum.edgeBalance += EdgeKey(a, b) + EdgeKey(b, e) + EdgeKey(e, a);
+        sum.edgeBalance -= EdgeKey(b, a) + EdgeKey(e, b) + EdgeKey(a, e);
+      }
+    });
+    for (const Sums& sum : sums) {
+      volume += sum.volume;
+      agreement += sum.agreement;
+      edgeBalance += sum.edgeBalance;
     }
   }
   closed_ = !lines_ && indices.size() >= 12 && edgeBalance == 0;

@@ -368,7 +368,7 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
   const Topology topology = (*mesh)->GetTopology();
   size_t count = 0;
   for (const auto& material : materials) count += material ? 1 : 0;
-  // Empty materialSlots draw nothing; keep one model per present material.
+  // Empty material slots draw nothing; keep one model per present material.
   while (r.materialSlots.size() > count) {
     DropSlot(r.materialSlots.back());
     r.materialSlots.pop_back();

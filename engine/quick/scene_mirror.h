@@ -42,7 +42,7 @@ class SceneMirror {
  public:
   struct Stats {
     size_t nodes = 0;       // mirrored nodes
-    size_t models = 0;      // models of material materialSlots
+    size_t models = 0;      // models, one per material slot of a renderer
     size_t outlines = 0;    // visible outline shells
     size_t geometries = 0;  // shared geometries
     size_t labels = 0;

@@ -12,6 +12,7 @@
 #include <QtQml>
 
 #include "core/log/log.h"
+#include "engine/bvh_job.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
@@ -34,6 +35,7 @@ SceneView::SceneView(QQuickItem* parent) : QQuickItem(parent) {
 SceneView::~SceneView() {
   afterFrame_.Unsubscribe();
   QObject::disconnect(windowConnection_);
+  QObject::disconnect(swapConnection_);
   QObject::disconnect(handleConnection_);
   mirror_.reset();
   delete viewport_;
@@ -137,12 +139,22 @@ void SceneView::itemChange(ItemChange change, const ItemChangeData& data) {
 
 void SceneView::ConnectWindow(QQuickWindow* window) {
   QObject::disconnect(windowConnection_);
+  QObject::disconnect(swapConnection_);
   window_ = window;
   windowColor_ = QColor();
   if (!window) return;
   EnsureViewport();
   windowConnection_ =
       connect(window, &QQuickWindow::afterAnimating, this, [this] { OnWindowFrame(); });
+  // Picking trees are built once the first frame with models is on screen.
+  swapConnection_ = connect(
+      window, &QQuickWindow::frameSwapped, this,
+      [this] {
+        if (!mirror_ || mirror_->GetStats().geometries == 0) return;
+        BvhJob::StartQueued();
+        QObject::disconnect(swapConnection_);
+      },
+      Qt::QueuedConnection);
   if (scheduler_) scheduler_->DriveFramesFrom(window);
   UpdateScreen();
   sync();

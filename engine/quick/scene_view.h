@@ -5,7 +5,8 @@
 //
 // - Rendering: a View3D fills the item; the SceneMirror copies the scene into it after
 //   every engine frame (Scene::OnAfterFrame) and, for scenes nobody ticks, once per window
-//   frame. The window colour follows the camera background (see DESIGN.md, traps).
+//   frame. The window colour follows the camera background: blending also applies to
+//   the alpha channel, so a half-transparent model would otherwise let another colour through.
 // - Frames: the scene's own scheduler ticks it. DriveFrames(scheduler) makes a QtScheduler
 //   tick on this item's window, so per-frame engine work lands in the frame being drawn.
 // - Input: touch points go to the scene's Touch layer as fingers; on the desktop the left
@@ -109,6 +110,7 @@ class SceneView : public QQuickItem {
   QPointer<SceneHandle> handle_;
   QMetaObject::Connection handleConnection_;
   QMetaObject::Connection windowConnection_;
+  QMetaObject::Connection swapConnection_;
   QPointer<QQuickWindow> window_;
   QQuickItem* viewport_ = nullptr;
   std::unique_ptr<QQmlEngine> ownEngine_;

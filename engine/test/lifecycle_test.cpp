@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/rx/virtual_scheduler.h"
 #include "engine/scene.h"
-#include "manual_scheduler.h"
 
 namespace Orvanta::Engine {
 namespace {
 
+using namespace std::chrono_literals;
 using Log = std::vector<std::string>;
 
 // Records its lifecycle calls; optional hooks run inside them.
@@ -47,7 +48,7 @@ class Probe : public Component {
 class EngineLifecycleTest : public testing::Test {
  protected:
   Log log;  // outlives the scene, whose teardown still logs
-  Testing::ManualScheduler scheduler;
+  Rx::VirtualScheduler scheduler;
   Scene scene{&scheduler};
 };
 
@@ -57,17 +58,17 @@ TEST_F(EngineLifecycleTest, CreatedStartedUpdatedDestroyedInOrder) {
   EXPECT_EQ((Log{"a:create", "a:enable"}), log);
   EXPECT_FALSE(a->IsStarted());
   log.clear();
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ((Log{"a:start", "a:update", "a:late"}), log);
   log.clear();
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ((Log{"a:update", "a:late"}), log);
   log.clear();
   n->Destroy();  // outside a frame: at once
   EXPECT_EQ((Log{"a:disable", "a:destroy"}), log);
   EXPECT_TRUE(scene.Roots().empty());
   log.clear();
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_TRUE(log.empty());
 }
 
@@ -77,22 +78,22 @@ TEST_F(EngineLifecycleTest, InactiveComponentsStartWhenActivated) {
   Node* child = group->CreateChild("tissue");
   auto* p = child->AddComponent<Probe>(&log, "p");
   EXPECT_EQ((Log{"p:create"}), log);  // created at once, enabled later
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ(0, p->updates);
   log.clear();
   group->SetActive(true);
   EXPECT_EQ((Log{"p:enable"}), log);
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ((Log{"p:enable", "p:start", "p:update", "p:late"}), log);
   log.clear();
   p->SetEnabled(false);
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ((Log{"p:disable"}), log);
   log.clear();
   p->SetEnabled(true);
   child->SetActive(false);
   child->SetActive(true);
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   // Started once only.
   EXPECT_EQ((Log{"p:enable", "p:disable", "p:enable", "p:update", "p:late"}), log);
 }
@@ -104,11 +105,11 @@ TEST_F(EngineLifecycleTest, CreationDuringUpdateStartsNextFrame) {
   a->onUpdate = [&] {
     if (!b) b = n->CreateChild("child")->AddComponent<Probe>(&log, "b");
   };
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ((Log{"a:create", "a:enable", "a:start", "a:update", "b:create", "b:enable", "a:late"}),
             log);
   log.clear();
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   EXPECT_EQ((Log{"b:start", "a:update", "b:update", "a:late", "b:late"}), log);
 }
 
@@ -118,7 +119,7 @@ TEST_F(EngineLifecycleTest, DestructionDuringUpdateIsDeferredToTheFrameEnd) {
   auto* a = n->AddComponent<Probe>(&log, "a");
   auto* b = child->AddComponent<Probe>(&log, "b");
   auto* c = scene.CreateNode("other")->AddComponent<Probe>(&log, "c");
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   log.clear();
   bool checked = false;
   a->onUpdate = [&] {
@@ -129,7 +130,7 @@ TEST_F(EngineLifecycleTest, DestructionDuringUpdateIsDeferredToTheFrameEnd) {
     EXPECT_EQ(nullptr, scene.Find("n"));
     checked = true;
   };
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   ASSERT_TRUE(checked);
   // b is not updated once its node is destroyed; c still is; release after late update.
   EXPECT_EQ(
@@ -147,7 +148,7 @@ TEST_F(EngineLifecycleTest, DestroyFromDestroyAndComponentDestroy) {
   auto* b = y->AddComponent<Probe>(&log, "b");
   auto* c = y->AddComponent<Probe>(&log, "c");
   a->onDestroy = [&] { y->Destroy(); };  // a tool's teardown destroying its container
-  scheduler.Frame();
+  scheduler.RunFrames(1);
   log.clear();
   c->Destroy();
   EXPECT_EQ((Log{"c:disable", "c:destroy"}), log);
@@ -171,17 +172,17 @@ TEST_F(EngineLifecycleTest, DestroyedNodesAreReported) {
 
 TEST_F(EngineLifecycleTest, SceneFollowsTheSchedulerAndStopsWithIt) {
   Probe* p = scene.CreateNode("n")->AddComponent<Probe>(&log, "p");
-  EXPECT_EQ(1u, scheduler.FrameSubscribers());
-  scheduler.Frame(0.5);
-  scheduler.Frame(0.25);
+  EXPECT_EQ(1u, scheduler.FrameCallbackCount());
+  scheduler.RunFrames(1, 500ms);
+  scheduler.RunFrames(1, 250ms);
   EXPECT_EQ(2u, scene.FrameCount());
   EXPECT_NEAR(0.75, scene.Time(), 1e-9);
   EXPECT_NEAR(0.25, scene.DeltaTime(), 1e-9);
   EXPECT_EQ(2, p->updates);
   {
-    Testing::ManualScheduler other;
+    Rx::VirtualScheduler other;
     { Scene temporary(&other); }
-    EXPECT_EQ(0u, other.FrameSubscribers());
+    EXPECT_EQ(0u, other.FrameCallbackCount());
   }
 }
 
@@ -189,8 +190,8 @@ TEST_F(EngineLifecycleTest, AFailingComponentDoesNotStopTheFrame) {
   auto* a = scene.CreateNode("a")->AddComponent<Probe>(&log, "a");
   auto* b = scene.CreateNode("b")->AddComponent<Probe>(&log, "b");
   a->onUpdate = [] { throw std::runtime_error("boom"); };
-  scheduler.Frame();
-  scheduler.Frame();
+  scheduler.RunFrames(1);
+  scheduler.RunFrames(1);
   EXPECT_EQ(2, b->updates);
   // Destruction still works afterwards (the frame ended cleanly).
   a->GetNode().Destroy();
@@ -222,7 +223,7 @@ namespace {
 // that destroys its component's node and then still uses the component.
 class SelfDestroying : public Component {
  public:
-  explicit SelfDestroying(Testing::ManualScheduler* s) : scheduler_(s) {}
+  explicit SelfDestroying(Rx::VirtualScheduler* s) : scheduler_(s) {}
   bool destroyed = false;
   int after = 0;
 
@@ -239,20 +240,20 @@ class SelfDestroying : public Component {
   }
 
  private:
-  Testing::ManualScheduler* scheduler_;
+  Rx::VirtualScheduler* scheduler_;
   Rx::Subscription frame_;
 };
 
 TEST(EngineLifecycleRelease, DestroyFromASchedulerCallbackIsImmediateAndSafe) {
-  Testing::ManualScheduler scheduler;
+  Rx::VirtualScheduler scheduler;
   Scene scene(&scheduler);
   auto* c = scene.CreateNode("tool")->AddComponent<SelfDestroying>(&scheduler);
-  scheduler.Frame();  // the scene ticks first, then the tool's callback runs
+  scheduler.RunFrames(1);  // the scene ticks first, then the tool's callback runs
   EXPECT_TRUE(scene.Roots().empty());
   EXPECT_TRUE(c->destroyed);
   EXPECT_EQ(1, c->after);
-  scheduler.Frame();                            // the memory goes now; the tool runs no more
-  EXPECT_EQ(1u, scheduler.FrameSubscribers());  // only the scene
+  scheduler.RunFrames(1);                         // the memory goes now; the tool runs no more
+  EXPECT_EQ(1u, scheduler.FrameCallbackCount());  // only the scene
 }
 
 }  // namespace

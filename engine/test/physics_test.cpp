@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/bvh.h"
+#include "engine/bvh_job.h"
 #include "engine/collider.h"
 #include "engine/mesh_renderer.h"
 #include "engine/physics.h"
@@ -111,6 +112,33 @@ TEST(EngineMeshBvh, MatchesBruteForceOnThousandsOfRays) {
   EXPECT_LT(hits, 4000);
 }
 
+// Rays aimed just inside a corner of every triangle pass at the very edge of its box: the
+// tree's boxes must hold every triangle whole, however they are stored.
+TEST(EngineMeshBvh, RaysAtTriangleCornersFindTheBruteForceHit) {
+  auto torus = Primitives::MakeTorus(1.0f, 0.35f, 60, 30);
+  auto bvh = torus->Bvh();
+  const auto& p = torus->Positions();
+  const auto& idx = torus->Indices();
+  const Vec3 dir = glm::normalize(Vec3(0.3f, -0.2f, 1.0f));
+  int hits = 0;
+  for (size_t t = 0; t < idx.size(); t += 3) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const Vec3 a = p[idx[t + corner]], b = p[idx[t + (corner + 1) % 3]],
+                 c = p[idx[t + (corner + 2) % 3]];
+      const Vec3 target = a + (b - a) * 1e-5f + (c - a) * 1e-5f;
+      const Ray ray(target - dir * 0.5f, dir);
+      auto fast = bvh->Raycast(ray.origin, ray.direction, 10.0f);
+      auto slow = RaycastTrianglesBruteForce(p, idx, ray.origin, ray.direction, 10.0f);
+      ASSERT_EQ(slow.has_value(), fast.has_value()) << "triangle " << t / 3;
+      if (!fast) continue;
+      ++hits;
+      EXPECT_EQ(slow->triangle, fast->triangle);
+      EXPECT_EQ(slow->distance, fast->distance);
+    }
+  }
+  EXPECT_GT(hits, 9000);
+}
+
 TEST(EngineMeshBvh, MaxDistanceAndRangeChecks) {
   auto quad = Primitives::QuadMesh();
   auto bvh = quad->Bvh();
@@ -124,7 +152,9 @@ TEST(EngineMeshBvh, MaxDistanceAndRangeChecks) {
   EXPECT_FLOAT_EQ(2.0f, below->distance);
   std::vector<Vec3> p{{0, 0, 0}, {1, 0, 0}};
   std::vector<uint32_t> bad{0, 1, 2};
-  EXPECT_THROW(MeshBvh::Build(p, bad), std::invalid_argument);
+  EXPECT_THROW(MeshBvh::Build(std::make_shared<const std::vector<Vec3>>(p),
+                              std::make_shared<const std::vector<uint32_t>>(bad)),
+               std::invalid_argument);
 }
 
 class EnginePhysicsTest : public testing::Test {
@@ -270,6 +300,39 @@ TEST_F(EnginePhysicsTest, CollidersOfOneMeshShareItsHierarchy) {
   lines->SetPositions({{0, 0, 0}, {0, 0, 1}});
   lines->SetIndices({0, 1}, Topology::Lines);
   EXPECT_EQ(nullptr, lines->Bvh());
+}
+
+// The collider starts the tree in the background; casts made before it is done wait for
+// it, and a change or the mesh's end during the build never leaves a stale tree behind.
+TEST_F(EnginePhysicsTest, CastsBeforeTheBackgroundTreeIsDoneAreExact) {
+  BvhJob::StartQueued();  // as the renderer bridge does after its first frame
+  auto torus = Primitives::MakeTorus(1.0f, 0.35f, 250, 100);
+  Node* node = scene.CreateNode("torus");
+  node->SetPosition({0, 0, 5});
+  node->AddComponent<MeshCollider>(torus);
+  const Ray ray({0.93f, 0.11f, 0.0f}, kForward);  // off the mesh's edges
+  auto first = Physics::Raycast(scene, ray);      // no wait beforehand
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(torus->BvhReady());
+  Vec3 localOrigin = ray.origin - Vec3(0, 0, 5);
+  auto slow = RaycastTrianglesBruteForce(torus->Positions(), torus->Indices(), localOrigin,
+                                         ray.direction, 100.0f);
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->triangle, first->triangleIndex);
+  EXPECT_NEAR(slow->distance, first->distance, 1e-5f);
+
+  // Moved while its new tree is queued or building: the cast sees the moved surface.
+  auto positions = torus->Positions();
+  for (Vec3& p : positions) p.z += 1.0f;
+  torus->SetPositions(std::move(positions));
+  torus->PrepareBvh();
+  auto moved = Physics::Raycast(scene, ray);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(slow->triangle, moved->triangleIndex);
+  EXPECT_NEAR(slow->distance + 1.0f, moved->distance, 1e-5f);
+
+  // Meshes that go while their trees build take nothing down with them.
+  for (int i = 0; i < 8; ++i) Primitives::MakeTorus(1.0f, 0.35f, 100, 50)->PrepareBvh();
 }
 
 TEST_F(EnginePhysicsTest, QuadPrimitiveFacesUpAndIsTenByTen) {

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "core/parallel/parallel.h"
 #include "import/importer/importer_factory.h"
 #include "import/importer/tissue_ply_writer.h"
 #include "import/large_array.h"
 #include "import/memory_stream.h"
-#include "import/parallel.h"
 
 #ifdef ORVANTA_BENCH_ASSIMP
 #include <assimp/postprocess.h>

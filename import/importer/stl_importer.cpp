@@ -1,7 +1,7 @@
 #include "import/importer/stl_importer.h"
 
+#include "core/parallel/parallel.h"
 #include "import/import_error.h"
-#include "import/parallel.h"
 #include "import/stl/importer.h"
 
 namespace Orvanta::Common {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/parallel/parallel.h"
 #include "import/ascii_number.h"
 #include "import/import_error.h"
 #include "import/memory_stream.h"
-#include "import/parallel.h"
 #include "import/ply/ply_bytes.h"
 #include "import/ply/ply_file_impl.h"
 

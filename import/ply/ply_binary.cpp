@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/parallel/parallel.h"
 #include "import/import_error.h"
 #include "import/memory_stream.h"
-#include "import/parallel.h"
 #include "import/ply/ply_bytes.h"
 #include "import/ply/ply_file_impl.h"
 #include "import/ply/ply_helper.h"

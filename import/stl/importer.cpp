@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "core/parallel/parallel.h"
 #include "import/import_error.h"
 #include "import/large_array.h"
-#include "import/parallel.h"
 #include "import/stl/position_table.h"
 #include "import/stl/weld.h"
 #include "import/stl/weld_chunked.h"

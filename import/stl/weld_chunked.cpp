@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/parallel/parallel.h"
 #include "import/large_array.h"
-#include "import/parallel.h"
 #include "import/stl/position_table.h"
 #include "import/stl/weld.h"
 #include "import/stl/weld_keys.h"

@@ -1,4 +1,4 @@
-#include "import/parallel.h"
+#include "core/parallel/parallel.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/signal/signal.h"
 #include "platform/app_state.h"
-#include "platform/callback_list.h"
 
 namespace Orvanta::Platform {
 
@@ -8,7 +8,7 @@ class FakeAppState final : public AppState {
  public:
   bool IsFocused() const override { return focused_; }
   Rx::Subscription OnFocusChanged(std::function<void(bool)> handler) override {
-    return changed_.Add(std::move(handler));
+    return changed_.Connect(std::move(handler));
   }
   // Notifies only on a real change, as the system does.
   void SetFocused(bool focused) {
@@ -19,7 +19,7 @@ class FakeAppState final : public AppState {
 
  private:
   bool focused_ = true;
-  CallbackList<bool> changed_;
+  Signal<bool> changed_;
 };
 
 }  // namespace Orvanta::Platform

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/callback_list.h"
+#include "core/signal/signal.h"
 #include "platform/screen.h"
 
 namespace Orvanta::Platform {
@@ -9,7 +9,7 @@ class FakeScreen final : public Screen {
  public:
   ScreenMetrics Metrics() const override { return metrics_; }
   Rx::Subscription OnChanged(std::function<void(const ScreenMetrics&)> handler) override {
-    return changed_.Add(std::move(handler));
+    return changed_.Connect(std::move(handler));
   }
   void Set(const ScreenMetrics& metrics) {
     if (metrics == metrics_) return;
@@ -19,7 +19,7 @@ class FakeScreen final : public Screen {
 
  private:
   ScreenMetrics metrics_{390, 844, 460, 3, {}};
-  CallbackList<const ScreenMetrics&> changed_;
+  Signal<const ScreenMetrics&> changed_;
 };
 
 }  // namespace Orvanta::Platform

@@ -20,7 +20,7 @@ bool QtAppState::IsFocused() const {
 }
 
 Rx::Subscription QtAppState::OnFocusChanged(std::function<void(bool)> handler) {
-  return changed_.Add(std::move(handler));
+  return changed_.Connect(std::move(handler));
 }
 
 }  // namespace Orvanta::Platform

@@ -3,8 +3,8 @@
 // state is Qt::ApplicationActive.
 #include <QObject>
 
+#include "core/signal/signal.h"
 #include "platform/app_state.h"
-#include "platform/callback_list.h"
 
 namespace Orvanta::Platform {
 
@@ -17,7 +17,7 @@ class QtAppState final : public AppState {
  private:
   QObject context_;
   bool focused_;
-  CallbackList<bool> changed_;
+  Signal<bool> changed_;
 };
 
 }  // namespace Orvanta::Platform

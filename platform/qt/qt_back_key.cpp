@@ -14,7 +14,7 @@ QtBackKey::~QtBackKey() {
 }
 
 Rx::Subscription QtBackKey::OnBackPressed(std::function<void()> handler) {
-  return pressed_.Add(std::move(handler));
+  return pressed_.Connect(std::move(handler));
 }
 
 bool QtBackKey::Filter::eventFilter(QObject* watched, QEvent* event) {
@@ -24,7 +24,7 @@ bool QtBackKey::Filter::eventFilter(QObject* watched, QEvent* event) {
   }
   const auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Back && key->key() != Qt::Key_Escape) return false;
-  if (owner_.pressed_.Empty()) return false;
+  if (owner_.pressed_.Count() == 0) return false;
   event->accept();
   if (type == QEvent::KeyPress && !key->isAutoRepeat()) owner_.pressed_.Emit();
   return true;

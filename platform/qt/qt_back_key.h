@@ -5,8 +5,8 @@
 // the activity.
 #include <QObject>
 
+#include "core/signal/signal.h"
 #include "platform/back_key.h"
-#include "platform/callback_list.h"
 
 namespace Orvanta::Platform {
 
@@ -27,7 +27,7 @@ class QtBackKey final : public BackKey {
   };
 
   Filter filter_;
-  CallbackList<> pressed_;
+  Signal<> pressed_;
 };
 
 }  // namespace Orvanta::Platform

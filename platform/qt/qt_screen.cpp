@@ -31,7 +31,7 @@ ScreenMetrics QtScreen::Metrics() const {
 }
 
 Rx::Subscription QtScreen::OnChanged(std::function<void(const ScreenMetrics&)> handler) {
-  return changed_.Add(std::move(handler));
+  return changed_.Connect(std::move(handler));
 }
 
 void QtScreen::Watch(QScreen* screen) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/callback_list.h"
+#include "core/signal/signal.h"
 #include "platform/screen.h"
 
 class QScreen;
@@ -29,7 +29,7 @@ class QtScreen final : public Screen {
   QObject context_;
   std::vector<QMetaObject::Connection> screenConnections_;
   ScreenMetrics last_;
-  CallbackList<const ScreenMetrics&> changed_;
+  Signal<const ScreenMetrics&> changed_;
 };
 
 }  // namespace Orvanta::Platform

@@ -6,16 +6,15 @@
 
 #include <chrono>
 
-#include "platform/test/manual_scheduler.h"
+#include "core/rx/virtual_scheduler.h"
 
 namespace Orvanta::Platform {
 namespace {
 
 using namespace std::chrono_literals;
-using Testing::ManualScheduler;
 
 TEST(FakeHttpClient, ScriptedAnswerArrivesThroughTheSchedulerAfterItsDelay) {
-  ManualScheduler scheduler;
+  Rx::VirtualScheduler scheduler;
   FakeHttpClient http(scheduler);
   http.Script(HttpMethod::Get, "https://svc/a", FakeHttpClient::Response(200, "ok"), 100ms, 1);
 
@@ -27,9 +26,9 @@ TEST(FakeHttpClient, ScriptedAnswerArrivesThroughTheSchedulerAfterItsDelay) {
                          got = std::move(r);
                        }});
   EXPECT_EQ(calls, 0);
-  scheduler.Advance(99ms);
+  scheduler.AdvanceBy(99ms);
   EXPECT_EQ(calls, 0);
-  scheduler.Advance(1ms);
+  scheduler.AdvanceBy(1ms);
   ASSERT_EQ(calls, 1);
   EXPECT_TRUE(got.Ok());
   EXPECT_EQ(got.response.status, 200);
@@ -39,7 +38,7 @@ TEST(FakeHttpClient, ScriptedAnswerArrivesThroughTheSchedulerAfterItsDelay) {
 
   // The script was for one request only: the next one waits.
   http.Send({HttpMethod::Get, "https://svc/a", {}, {}}, {.complete = [&](HttpResult) { ++calls; }});
-  scheduler.Advance(1s);
+  scheduler.AdvanceBy(1s);
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(http.PendingRequests().size(), 1u);
   http.CompletePending(0, FakeHttpClient::Failure(HttpErrorKind::Transport, "down"));
@@ -47,7 +46,7 @@ TEST(FakeHttpClient, ScriptedAnswerArrivesThroughTheSchedulerAfterItsDelay) {
 }
 
 TEST(FakeHttpClient, CancelledRequestsHearNothing) {
-  ManualScheduler scheduler;
+  Rx::VirtualScheduler scheduler;
   FakeHttpClient http(scheduler);
   http.Script([](const HttpRequest& r) { return r.url.ends_with("/scripted"); },
               FakeHttpClient::Response(200, "x"), 10ms);
@@ -59,15 +58,15 @@ TEST(FakeHttpClient, CancelledRequestsHearNothing) {
       {.complete = [&](HttpResult) { ++calls; }, .download = [&](int64_t, int64_t) { ++calls; }});
   scripted.Unsubscribe();
   pending.Unsubscribe();
-  scheduler.Advance(1s);
+  scheduler.AdvanceBy(1s);
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(http.PendingRequests().empty());
   EXPECT_EQ(http.CancelledCount(), 2);
-  EXPECT_EQ(scheduler.Pending(), 0u);
+  EXPECT_EQ(scheduler.PendingCount(), 0u);
 }
 
 TEST(FakeCredentialStore, ReportsLaterAndFailsWithoutStoringWhenToldTo) {
-  ManualScheduler scheduler;
+  Rx::VirtualScheduler scheduler;
   FakePlatform fake(scheduler);
   const Platform& platform = fake.Get();
   ASSERT_TRUE(platform.IsComplete());
@@ -76,13 +75,13 @@ TEST(FakeCredentialStore, ReportsLaterAndFailsWithoutStoringWhenToldTo) {
   auto record = [&](CredentialResult r) { seen.push_back(r.status); };
   platform.credentials->Write("LoginCodeKey", "secret", record);
   EXPECT_TRUE(seen.empty());
-  scheduler.Advance(0ms);
+  scheduler.AdvanceBy(0ms);
   EXPECT_EQ(seen, std::vector{CredentialStatus::Ok});
 
   fake.credentials.SetFailure("no secret service");
   platform.credentials->Write("Other", "secret2", record);
   platform.credentials->Read("LoginCodeKey", record);
-  scheduler.Advance(0ms);
+  scheduler.AdvanceBy(0ms);
   EXPECT_EQ(seen, (std::vector{CredentialStatus::Ok, CredentialStatus::Failed,
                                CredentialStatus::Failed}));
   EXPECT_FALSE(fake.credentials.Entries().contains("Other"));
@@ -92,7 +91,7 @@ TEST(FakeCredentialStore, ReportsLaterAndFailsWithoutStoringWhenToldTo) {
   platform.credentials->Read("LoginCodeKey", [&](CredentialResult r) { value = r.value; });
   platform.credentials->Remove("LoginCodeKey", record);
   platform.credentials->Read("LoginCodeKey", record);
-  scheduler.Advance(0ms);
+  scheduler.AdvanceBy(0ms);
   EXPECT_EQ(value, "secret");
   EXPECT_EQ(seen.back(), CredentialStatus::NotFound);
 }

@@ -18,13 +18,13 @@ TouchInput::~TouchInput() {
 }
 
 Rx::Subscription TouchInput::OnFingerDown(std::function<void(const Finger&)> handler) {
-  return down_.Add(std::move(handler));
+  return down_.Connect(std::move(handler));
 }
 Rx::Subscription TouchInput::OnFingerUp(std::function<void(const Finger&)> handler) {
-  return up_.Add(std::move(handler));
+  return up_.Connect(std::move(handler));
 }
 Rx::Subscription TouchInput::OnTap(std::function<void(const Finger&)> handler) {
-  return tap_.Add(std::move(handler));
+  return tap_.Connect(std::move(handler));
 }
 
 void TouchInput::Attach(QQuickWindow* window) {

@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 #include <vector>
 
-#include "platform/callback_list.h"
+#include "core/signal/signal.h"
 
 namespace Orvanta::UI {
 
@@ -55,7 +55,7 @@ class TouchInput : public QObject {
   double screenWidth_ = 0;
   QPointer<QQuickWindow> window_;
   QMetaObject::Connection widthConnection_;
-  Platform::CallbackList<const Finger&> down_, up_, tap_;
+  Signal<const Finger&> down_, up_, tap_;
 };
 
 }  // namespace Orvanta::UI

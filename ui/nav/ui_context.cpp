@@ -115,8 +115,8 @@ QQuickItem* UiContext::Instantiate(QQmlComponent* component, QQuickItem* parent)
 
 Rx::Subscription UiContext::OnBackKey(std::function<bool()> eligible,
                                       std::function<void()> handle) {
-  return backEntries_.Add([eligible = std::move(eligible),
-                           handle = std::move(handle)](std::vector<std::function<void()>>* chosen) {
+  return backEntries_.Connect([eligible = std::move(eligible), handle = std::move(handle)](
+                                  std::vector<std::function<void()>>* chosen) {
     if (eligible()) chosen->push_back(handle);
   });
 }

@@ -14,8 +14,8 @@
 
 #include "core/rx/scheduler.h"
 #include "core/rx/subscription.h"
+#include "core/signal/signal.h"
 #include "platform/back_key.h"
-#include "platform/callback_list.h"
 #include "platform/screen.h"
 #include "ui/nav/touch_input.h"
 
@@ -65,7 +65,7 @@ class UiContext {
   Platform::Screen* screen_;
   TouchInput touch_;
   Rx::Subscription backKeySubscription_;
-  Platform::CallbackList<std::vector<std::function<void()>>*> backEntries_;
+  Signal<std::vector<std::function<void()>>*> backEntries_;
   std::map<QString, QQmlComponent*> components_;
   Rx::CompositeSubscription utilities_;
 };

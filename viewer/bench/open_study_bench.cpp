@@ -16,9 +16,9 @@
 #include <map>
 
 #include "account/login_request.h"
+#include "core/parallel/parallel.h"
 #include "import/importer/importer_factory.h"
 #include "import/memory_stream.h"
-#include "import/parallel.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "net/records/user_login_info.h"

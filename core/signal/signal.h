@@ -1,8 +1,10 @@
 #pragma once
-// A synchronous multicast callback list. Connect returns a Subscription that disconnects.
-// Emission is re-entrant: handlers may connect, disconnect or emit again; a handler
+// The one list of callbacks (engine events, platform events, UI input): Connect returns a
+// Subscription that disconnects and stays safe to end after the signal is gone. Emission is
+// synchronous and re-entrant: handlers may connect, disconnect or emit again; a handler
 // disconnected during an emission is not called afterwards, one connected during it is
-// called from the next emission on.
+// called from the next emission on. A handler may destroy the signal's owner; the handlers
+// after it are then not called.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -10,7 +12,7 @@
 
 #include "core/rx/subscription.h"
 
-namespace Orvanta::Engine {
+namespace Orvanta {
 
 template <class... Args>
 class Signal {
@@ -36,7 +38,7 @@ class Signal {
     });
   }
 
-  void Emit(Args... args) {
+  void Emit(Args... args) const {
     auto state = state_;  // handlers may destroy the signal's owner
     ++state->emitting;
     auto snapshot = state->handlers;
@@ -66,4 +68,4 @@ class Signal {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace Orvanta::Engine
+}  // namespace Orvanta
