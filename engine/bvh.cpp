@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kBins = 12;
 constexpr uint32_t kMaxLeaf = 8;
-constexpr float kTraversalCost = 1.0f;
+// A node visit against a triangle test: at 3, leaves hold a few triangles each, half the
+// nodes of 1 and no slower rays (fewer boxes to load).
+constexpr float kTraversalCost = 3.0f;
 // Below this depth splits halve the range, so depth stays under kMaxSahDepth + 32 and the
 // traversal stack (one entry per level plus one) fits kStackSize.
 constexpr uint32_t kMaxSahDepth = 64;

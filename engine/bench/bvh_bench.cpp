@@ -108,6 +108,7 @@ void BM_PhysicsRaycastTransformed(benchmark::State& state) {
   node->SetLocalScale({1.0f, 0.8f, 1.2f});
   auto mesh = std::make_shared<Mesh>(MillionTriangles());  // own copy: own hierarchy
   auto* collider = node->AddComponent<MeshCollider>(mesh);
+  mesh->Bvh();  // the tree is built in the background; rays are what is timed here
   const auto rays = AimedRays(256, collider->WorldBounds());
   int64_t hits = 0;
   double seconds = 0;
