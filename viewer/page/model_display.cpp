@@ -2,6 +2,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
 #include <algorithm>
 #include <random>
 
@@ -270,7 +271,11 @@ void ModelDisplay::LayOut() {
   if (focusPanel_) focusPanel_->setY(bottom - bar - focusPanel_->height());
   if (palletPanel_) palletPanel_->setY(bottom - palletPanel_->height());
   // The calculators take the area above the bottom bar, below the patient lines.
-  const double top = UserInfoText ? 420 : 0;
+  double top = 420;
+  if (RightBack)
+    top = std::max(top,
+                   PanelArea->mapFromItem(RightBack, QPointF(0, 0)).y() + RightBack->height() + 16);
+  top = std::min(top, bottom * 0.45);
   for (QQuickItem* panel : {LiverPanel(), OrthopedicsPanel()}) {
     if (!panel) continue;
     panel->setPosition(QPointF(0, top));
@@ -401,6 +406,10 @@ void ModelDisplay::LoadUserInfo(const DOs::TissueFileInfo& record) {
   patientText_ = QString::fromStdString(text);
   if (UserInfoText) UserInfoText->setProperty("text", patientText_);
   emit patientTextChanged();
+  QPointer<ModelDisplay> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->LayOut();  // the patient lines' height
+  });
   study_ = std::make_unique<Study>();
   study_->record = record;
 }
@@ -428,7 +437,9 @@ void ModelDisplay::LoadCompleted(const Component::LoadedStudy& loaded) {
     }
   BindToolBoxBinder();
   loaded_ = true;
-  Log::Debug("ModelDisplay: shown, " + std::to_string(model_->ObjectCount()) + " objects");
+  Log::Debug("ModelDisplay: shown, " + std::to_string(model_->ObjectCount()) +
+             " objects from the " +
+             (loaded.source == Common::BatchSource::Cache ? "cache" : "service"));
   emit modelShown();
 }
 
@@ -646,9 +657,9 @@ void ModelDisplay::BindToolBoxBinder() {
     if (!targets->empty()) break;
   }
   clipTargets_ = targets;
-  auto* box = tissues->AddComponent<ClipBox>();
+  auto* box = box_ = tissues->AddComponent<ClipBox>();
   box->SetClippedRenderers(clipTargets_.get());
-  auto* plane = tissues->AddComponent<ClipPlaneTool>();
+  auto* plane = plane_ = tissues->AddComponent<ClipPlaneTool>();
   plane->SetClippedRenderers(clipTargets_.get());
   auto* rank = model_->ModelGroup()->AddComponent<RankDisplay>();
   slider_ = std::make_unique<RankSlider>();

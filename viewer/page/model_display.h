@@ -35,6 +35,8 @@ class Scene;
 namespace Orvanta::Model::Tools {
 class ToolBinding;
 class RankSlider;
+class ClipBox;
+class ClipPlaneTool;
 }  // namespace Orvanta::Model::Tools
 
 namespace Orvanta::Panel {
@@ -53,18 +55,18 @@ struct LoadedStudy;
 class ModelDisplay : public BasePanel {
   Q_OBJECT
   Q_PROPERTY(Orvanta::Engine::Quick::SceneView* sceneView MEMBER sceneView_ NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* UserInfoText MEMBER UserInfoText NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* FullScreenObject MEMBER FullScreenObject NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* RestorationObject MEMBER RestorationObject NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* BottomContent MEMBER BottomContent NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* ContentObject MEMBER ContentObject NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* Body MEMBER Body NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* PanelArea MEMBER PanelArea NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* RankView MEMBER RankView NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* BackTool MEMBER BackTool NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* ToolBox MEMBER ToolBox NOTIFY partsChanged)
-  Q_PROPERTY(::Orvanta::Model::Tools::ToolView* ToolBoxView MEMBER ToolBoxView NOTIFY partsChanged)
-  Q_PROPERTY(QQuickItem* RightBack MEMBER RightBack NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* userInfoText MEMBER UserInfoText NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* fullScreenObject MEMBER FullScreenObject NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* restorationObject MEMBER RestorationObject NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* bottomContent MEMBER BottomContent NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* contentObject MEMBER ContentObject NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* body MEMBER Body NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* panelArea MEMBER PanelArea NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* rankView MEMBER RankView NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* backTool MEMBER BackTool NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* toolBox MEMBER ToolBox NOTIFY partsChanged)
+  Q_PROPERTY(::Orvanta::Model::Tools::ToolView* toolBoxView MEMBER ToolBoxView NOTIFY partsChanged)
+  Q_PROPERTY(QQuickItem* rightBack MEMBER RightBack NOTIFY partsChanged)
   Q_PROPERTY(QString patientText READ PatientText NOTIFY patientTextChanged)
   Q_PROPERTY(double rankValue READ RankValue WRITE SetRankValue NOTIFY rankValueChanged)
   Q_PROPERTY(bool fullScreen READ FullScreen NOTIFY fullScreenChanged)
@@ -120,6 +122,9 @@ class ModelDisplay : public BasePanel {
   LiverCalculate::LiverCalculateView* LiverCalculator() const { return liver_; }
   Component::OrthopedicsInfo* Orthopedics() const { return ortho_; }
   Measure* MeasureTool() const { return measure_; }
+  ::Orvanta::Model::Tools::ClipBox* ClipBoxTool() const { return box_; }
+  ::Orvanta::Model::Tools::ClipPlaneTool* ClipPlane() const { return plane_; }
+  ::Orvanta::Model::Tools::ToolBinding* Tools() const { return binding_.get(); }
   QQuickItem* OrganizationPanel() const { return listPanel_; }
   QQuickItem* FocusPanel() const { return focusPanel_; }
   QQuickItem* PalletPanel() const { return palletPanel_; }
@@ -183,6 +188,8 @@ class ModelDisplay : public BasePanel {
   std::unique_ptr<::Orvanta::Model::Tools::ToolBinding> binding_;
   Component::ModelManipulator* manipulator_ = nullptr;
   Measure* measure_ = nullptr;
+  ::Orvanta::Model::Tools::ClipBox* box_ = nullptr;
+  ::Orvanta::Model::Tools::ClipPlaneTool* plane_ = nullptr;
   std::vector<std::unique_ptr<Component::ItemScreenArea>> areas_;
   std::shared_ptr<std::vector<Engine::MeshRenderer*>> clipTargets_;
   std::vector<Engine::Vec4> measureAreas_;

@@ -16,18 +16,18 @@ Item {
         navigationBar: bar
         backButtonTemplate: Component { BackButton {} }
         sceneView: scene
-        UserInfoText: info
-        FullScreenObject: fullScreen
-        RestorationObject: reset
-        BottomContent: bottom
-        ContentObject: content
-        Body: body
-        PanelArea: panels
-        RankView: rank
-        BackTool: backTool
-        ToolBox: toolBox
-        ToolBoxView: toolView
-        RightBack: rightBack
+        userInfoText: info
+        fullScreenObject: fullScreenSwitch
+        restorationObject: reset
+        bottomContent: bottom
+        contentObject: content
+        body: bodyArea
+        panelArea: panels
+        rankView: rank
+        backTool: backToolButton
+        toolBox: toolBoxButton
+        toolBoxView: toolView
+        rightBack: rightBackdrop
     }
 
     SceneView {
@@ -48,7 +48,7 @@ Item {
         anchors.fill: parent
 
         RoundRectGraphic {
-            id: rightBack
+            id: rightBackdrop
             objectName: "RightBack"
             x: 24
             y: bar.height + 20
@@ -60,8 +60,8 @@ Item {
         Text {
             id: info
             objectName: "UserInfoText"
-            x: rightBack.x + 20
-            y: rightBack.y + 16
+            x: rightBackdrop.x + 20
+            y: rightBackdrop.y + 16
             width: Math.min(implicitWidth, parent.width - 220)
             color: "#FFFFFF"
             font.family: "Arial"
@@ -75,13 +75,13 @@ Item {
             y: bar.height + 120
             spacing: 20
             SideButton {
-                id: backTool
+                id: backToolButton
                 objectName: "BackTool"
                 icon: "Sprite/BackgroundChange_normal"
                 label: "背景"
             }
             SideButton {
-                id: toolBox
+                id: toolBoxButton
                 objectName: "ToolBox"
                 icon: "Sprite/ToolBox_normal"
                 label: "工具"
@@ -178,7 +178,7 @@ Item {
     }
 
     SideButton {
-        id: fullScreen
+        id: fullScreenSwitch
         objectName: "FullScreenObject"
         property bool fullScreen: false
         x: parent.width - 24 - width
@@ -189,7 +189,7 @@ Item {
     }
 
     Item {
-        id: body
+        id: bodyArea
         objectName: "Body"
         anchors.fill: parent
     }

@@ -3,6 +3,8 @@ import QtQuick.Controls.Basic
 
 // The model page's save item of the top bar.
 Item {
+    width: 100
+    height: 88
     AbstractButton {
         anchors.fill: parent
         contentItem: Text {
