@@ -315,9 +315,35 @@ TEST_F(ModelDisplayE2E, SampleStudyHasNoSaveReadOnlyFormulasAndLeavesWithoutAski
   EXPECT_TRUE(page->LiverPanel()->isVisible());
   Shot("01-sample-calculator");
   Tap(page->BottomItems()[2]);
+
+  // The white background: dark patient lines on their backdrop.
+  Tap(page->BackTool);
+  ASSERT_TRUE(page->BackChoosePanel()->isVisible());
+  Tap(Find(page->BackChoosePanel(), "WhiteItem"));
+  EXPECT_GT(page->Camera()->BackgroundColor().r, 0.9f);
+  EXPECT_NE(page->UserInfoText->property("color").value<QColor>(), QColor(Qt::white));
+  EXPECT_GT(page->RightBack->property("color").value<QColor>().alphaF(), 0.4);
+  Shot("02-white-background");
+  Tap(page->BackTool);
+  EXPECT_FALSE(page->BackChoosePanel()->isVisible());
+
+  // Full screen: only the switch stays; back again, all returns.
+  Tap(page->FullScreenObject);
+  EXPECT_TRUE(page->FullScreen());
+  EXPECT_FALSE(page->ContentObject->isVisible());
+  EXPECT_FALSE(page->NavigationBar()->isVisible());
+  Shot("03-full-screen");
+  Tap(page->FullScreenObject);
+  EXPECT_FALSE(page->FullScreen());
+  EXPECT_TRUE(page->ContentObject->isVisible());
+  EXPECT_TRUE(page->NavigationBar()->isVisible());
+
   // An edit, then back: no question for a sample study.
   Tap(page->BottomItems()[0]);
-  Tap(Find(page->TissueList()->CellItem(1), "isShowImg"));
+  Tap(page->TissueList()->CellItem(1));
+  Tap(Find(page->TissueList()->CellItem(1), "editBtn"));
+  Tap(Find(page->TissueList()->OpenArea(), "subtract"));
+  ASSERT_TRUE(page->HasUnsavedChange());
   Key(Qt::Key_Escape);
   EXPECT_EQ(Alert(), nullptr);
   EXPECT_TRUE(WaitForPage("LoginRoot"));
@@ -339,6 +365,14 @@ TEST_F(ModelDisplayE2E, HipStudyShowsTheProsthesisParameters) {
   Tap(page->ToolBox);
   EXPECT_FALSE(page->ToolBoxView->Binders()[Model::Tools::ToolBinding::kRankDisplay]->Enabled());
   Shot("02-tools");
+  // A desktop-shaped window: the page still fits it.
+  window->resize(1024, 700);
+  QTest::qWait(600);
+  EXPECT_TRUE(page->ToolBarShown());
+  const QRectF bar = page->ToolBoxView->mapRectToScene(
+      QRectF(0, 0, page->ToolBoxView->width(), page->ToolBoxView->height()));
+  EXPECT_LE(bar.bottom(), window->height() + 1);
+  Shot("03-wide-window");
 }
 
 TEST_F(ModelDisplayE2E, UnsavedEditsAskBeforeLeavingAndBackDuringLoadingLeaves) {

@@ -43,6 +43,7 @@
 #include "viewer/page/back_setting_tool.h"
 #include "viewer/page/item_screen_area.h"
 #include "viewer/page/mode_focus_content.h"
+#include "viewer/page/model_panels.h"
 #include "viewer/page/organization_list.h"
 #include "viewer/page/pallet_content.h"
 #include "viewer/patient_lines.h"
@@ -368,10 +369,7 @@ void ModelDisplay::LoadFailed(const std::exception_ptr& error) {
 void ModelDisplay::LoadUserInfo(const DOs::TissueFileInfo& record) {
   std::string text = Component::PatientLines(record, DateTime::Now());
   if (record.studyType != kOrthopaedicStudy) {
-    focusList_.clear();
-    for (const auto& file : record.modelFileInfoList)
-      if (file.groupType == static_cast<int32_t>(Common::ObjectType::Tumor))
-        focusList_.push_back(file);
+    focusList_ = Component::LesionDescriptors(record);
     if (focus_) {
       std::random_device seed;
       Engine::Random random(seed());
@@ -541,12 +539,7 @@ void ModelDisplay::ShowPallet(bool show) {
 
 void ModelDisplay::ChooseColor(const QColor& color) {
   ShowPallet(false);
-  if (!list_) return;
-  Component::EffectController* open = list_->Model().Open();
-  list_->SetOrganizationColor(color);
-  if (!open) return;
-  if (focus_) focus_->SetFocusColor(QString::fromStdString(open->TissueID), color);
-  if (open->Type == Common::ObjectType::FIBER) open->SetIgnoreVertexColor(true);
+  if (list_) Component::RecolourOpenTissue(*list_, focus_, color);
 }
 
 void ModelDisplay::ClickBackTool() {
