@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ inline QGuiApplication& EnsureApp() {
 
 // The demo service with its accounts, in a temporary data directory.
 struct DemoService {
-  explicit DemoService(const std::string& password) {
+  // `seed` adds to the demo data before the service starts.
+  using Seed = std::function<void(Server::ServerContext&, const std::vector<Server::DemoAccount>&)>;
+  explicit DemoService(const std::string& password, const Seed& seed = {}) {
     Server::ServerSettings settings;
     settings.dataDir = data.path().toStdString();
     settings.port = 0;
@@ -56,6 +59,7 @@ struct DemoService {
     demo.coarsen = 3;
     demo.verbose = false;
     accounts = Server::DemoSeeder(server->Context(), demo).Seed();
+    if (seed) seed(server->Context(), accounts);
     server->Start();
   }
   ~DemoService() { server->Stop(); }
