@@ -37,10 +37,11 @@ std::string PatientLines(const DOs::TissueFileInfo& record, DateTime today) {
   return text;
 }
 
-SaveToast CombineSaveResults(std::optional<bool> tissue, std::optional<bool> overlays,
-                             bool failed) {
+SaveToast CombineSaveResults(std::optional<bool> tissue, std::optional<bool> overlays, bool failed,
+                             bool overlaysNotLoaded) {
   const SaveToast ok{"保存成功", SaveToastKind::Success};
   if (failed) return {"保存失败", SaveToastKind::Error};
+  if (overlaysNotLoaded) return {"保存失败：测量数据未能加载，未上传", SaveToastKind::Error};
   if (tissue && overlays) {
     if (*tissue && *overlays) return ok;
     if (!*tissue && !*overlays) return {"保存失败", SaveToastKind::Error};

@@ -23,7 +23,10 @@ struct SaveToast {
 };
 
 // One toast for both saves: `tissue` is absent when no tissue edit was saved, `overlays`
-// when no overlay upload ran; `failed` when either save ended in an error.
-SaveToast CombineSaveResults(std::optional<bool> tissue, std::optional<bool> overlays, bool failed);
+// when no overlay upload ran; `failed` when either save ended in an error;
+// `overlaysNotLoaded` when changed measurements were kept back because the study's
+// overlays had not loaded (an upload would have replaced what the service holds).
+SaveToast CombineSaveResults(std::optional<bool> tissue, std::optional<bool> overlays, bool failed,
+                             bool overlaysNotLoaded = false);
 
 }  // namespace Orvanta::Panel::Component

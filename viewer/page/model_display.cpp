@@ -711,56 +711,75 @@ bool ModelDisplay::HasUnsavedChange() const {
 void ModelDisplay::SaveClick() {
   if (!loaded_ || !HasUnsavedChange()) return;
   QPointer<ModelDisplay> self(this);
+  // Taps on the question never place measurement points; the area goes with it.
+  auto area = std::make_shared<std::optional<Engine::Vec4>>();
+  auto release = [self, area] {
+    if (self && self->measure_ && *area) self->measure_->RemoveInterceptTransform(**area);
+    area->reset();
+  };
   QQuickItem* alert = Utilities::AlertUtil::CreatAlertWith(
       QString::fromUtf8(kSaveQuestion), QStringLiteral("确认"), QStringLiteral("取消"), Container(),
-      [self] {
-        if (!self) return;
-        auto tissue = std::make_shared<std::optional<std::optional<bool>>>();
-        auto overlay = std::make_shared<std::optional<bool>>();
-        auto failed = std::make_shared<bool>(false);
-        auto finish = [self, tissue, overlay, failed] {
-          if (!self || !tissue->has_value() || (!overlay->has_value() && !*failed)) return;
-          const auto toast = Component::CombineSaveResults(**tissue, *overlay, *failed);
-          if (*failed) Log::Debug("throw error");
-          self->Toast(QString::fromStdString(toast.text),
-                      toast.kind == Component::SaveToastKind::Success ? int(ToastIconType::Success)
-                                                                      : int(ToastIconType::Error),
-                      nullptr);
-          emit self->saved(QString::fromStdString(toast.text));
-          *failed = false;
-          tissue->reset();
-          overlay->reset();
-        };
-        self->SaveTissueChange([tissue, finish](std::optional<bool> result, bool) {
-          *tissue = result;
-          finish();
-        });
-        if (self->upload_ && self->measure_) {
-          self->saving_.Add(
-              self->upload_->UploadOverlayData(*self->measure_, self->Context()->Scheduler())
+      [self, release] {
+        release();
+        if (self) self->SaveBoth();
+      },
+      release);
+  if (alert && measure_ && sceneView_) {
+    *area = ScreenRect(alert, sceneView_);
+    measure_->AddInterceptTransform(**area);
+  }
+}
+
+void ModelDisplay::SaveBoth() {
+  struct Run {
+    std::optional<std::optional<bool>> tissue;  // set once the tissue save ended
+    std::optional<bool> overlays;
+    bool overlaysDone = false;
+    bool failed = false;
+    bool notLoaded = false;
+  };
+  auto run = std::make_shared<Run>();
+  QPointer<ModelDisplay> self(this);
+  auto finish = [self, run] {
+    if (!self || !run->tissue || !run->overlaysDone) return;
+    const auto toast =
+        Component::CombineSaveResults(*run->tissue, run->overlays, run->failed, run->notLoaded);
+    if (run->failed) Log::Debug("throw error");
+    self->Toast(QString::fromStdString(toast.text),
+                toast.kind == Component::SaveToastKind::Success ? int(ToastIconType::Success)
+                                                                : int(ToastIconType::Error),
+                nullptr);
+    emit self->saved(QString::fromStdString(toast.text));
+  };
+  SaveTissueChange([run, finish](std::optional<bool> result, bool) {
+    run->tissue = result;
+    finish();
+  });
+  if (!upload_ || !measure_) {
+    run->overlaysDone = true;
+    finish();
+    return;
+  }
+  if (!upload_->CanUpload()) {
+    // The study's overlays did not load: an upload would replace what the service holds.
+    Log::Debug("ModelDisplay: overlays were not loaded, not uploaded");
+    run->notLoaded = measure_->HasChanged;
+    run->overlaysDone = true;
+    finish();
+    return;
+  }
+  saving_.Add(upload_->UploadOverlayData(*measure_, Context()->Scheduler())
                   .Subscribe(
-                      [overlay, finish](bool ok) {
-                        *overlay = ok;
+                      [run, finish](bool ok) {
+                        run->overlays = ok;
+                        run->overlaysDone = true;
                         finish();
                       },
-                      [failed, finish](std::exception_ptr e) {
-                        try {
-                          std::rethrow_exception(e);
-                        } catch (const OverlaysNotLoaded&) {
-                          Log::Debug("ModelDisplay: overlays were not loaded, not uploaded");
-                        } catch (...) {
-                        }
-                        *failed = true;
+                      [run, finish](std::exception_ptr) {
+                        run->failed = true;
+                        run->overlaysDone = true;
                         finish();
                       }));
-        } else {
-          *failed = true;
-          finish();
-        }
-      },
-      {});
-  if (alert && measure_ && sceneView_)
-    measure_->AddInterceptTransform(ScreenRect(alert, sceneView_));
 }
 
 void ModelDisplay::SaveTissueChange(std::function<void(std::optional<bool>, bool)> done) {

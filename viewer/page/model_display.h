@@ -167,6 +167,7 @@ class ModelDisplay : public BasePanel {
   void ChooseColor(const QColor& color);
   void SetTheme(const QString& textColor);
   void AddSaveButton();
+  void SaveBoth();
   void SaveTissueChange(std::function<void(std::optional<bool>, bool)> done);
   void BindToolBoxBinder();
   void PlaceMeasureAreas();

@@ -42,22 +42,25 @@ TEST(SaveToast, BothResultsMakeOneToast) {
   struct Case {
     std::optional<bool> tissue, overlays;
     bool failed;
+    bool notLoaded;
     const char* text;
     SaveToastKind kind;
   };
   const Case cases[] = {
-      {true, true, false, "保存成功", SaveToastKind::Success},
-      {false, false, false, "保存失败", SaveToastKind::Error},
-      {false, true, false, "组织修改保存失败", SaveToastKind::Error},
-      {true, false, false, "图元编辑保存失败", SaveToastKind::Error},
-      {true, std::nullopt, false, "保存成功", SaveToastKind::Success},
-      {false, std::nullopt, false, "组织修改保存失败", SaveToastKind::Error},
-      {std::nullopt, true, false, "保存成功", SaveToastKind::Success},
-      {std::nullopt, false, false, "图元编辑保存失败", SaveToastKind::Error},
-      {true, std::nullopt, true, "保存失败", SaveToastKind::Error},  // the upload threw
+      {true, true, false, false, "保存成功", SaveToastKind::Success},
+      {false, false, false, false, "保存失败", SaveToastKind::Error},
+      {false, true, false, false, "组织修改保存失败", SaveToastKind::Error},
+      {true, false, false, false, "图元编辑保存失败", SaveToastKind::Error},
+      {true, std::nullopt, false, false, "保存成功", SaveToastKind::Success},
+      {false, std::nullopt, false, false, "组织修改保存失败", SaveToastKind::Error},
+      {std::nullopt, true, false, false, "保存成功", SaveToastKind::Success},
+      {std::nullopt, false, false, false, "图元编辑保存失败", SaveToastKind::Error},
+      {true, std::nullopt, true, false, "保存失败", SaveToastKind::Error},  // the upload threw
+      // Changed measurements of a study whose overlays did not load are not uploaded.
+      {true, std::nullopt, false, true, "保存失败：测量数据未能加载，未上传", SaveToastKind::Error},
   };
   for (const Case& c : cases) {
-    const SaveToast toast = CombineSaveResults(c.tissue, c.overlays, c.failed);
+    const SaveToast toast = CombineSaveResults(c.tissue, c.overlays, c.failed, c.notLoaded);
     EXPECT_EQ(toast.text, c.text) << c.text;
     EXPECT_EQ(toast.kind, c.kind) << c.text;
   }
