@@ -385,6 +385,16 @@ TEST_F(ModelDisplayE2E, UnsavedEditsAskBeforeLeavingAndBackDuringLoadingLeaves) 
   EXPECT_TRUE(WaitForPage("LoginRoot"));
   EXPECT_EQ(Visible<UI::ProgressAlertContent>(), nullptr);
 
+  // Pushed without a study: nothing loads, the dialog stays until cancelled.
+  ASSERT_TRUE(Nav().PushNamed(QStringLiteral("ModelDisplay")));
+  ASSERT_TRUE(WaitForPage("ModelDisplay"));
+  QTest::qWait(500);
+  auto* empty = Visible<UI::ProgressAlertContent>();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_FALSE(Top<ModelDisplay>()->Loaded());
+  Tap(UI::FirstButton(empty->CancelObject()));
+  EXPECT_TRUE(WaitForPage("LoginRoot"));
+
   // An unsaved edit: the back button asks; cancel stays, confirm leaves.
   page = Open(kLiverStudy);
   ASSERT_NE(page, nullptr);
