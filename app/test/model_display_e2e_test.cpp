@@ -149,7 +149,18 @@ TEST_F(ModelDisplayE2E, LiverStudyEditedMeasuredCutSavedAndReopenedFromTheCache)
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->ProgressDialog() != nullptr; }, 2000));
   Shot("01-loading");
+  // The dialog's title on every frame until it goes.
+  QStringList titles;
+  const auto progress = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    QQuickItem* text = page->ProgressDialog() ? UI::FirstText(page->ProgressDialog()) : nullptr;
+    const QString t = text ? text->property("text").toString() : QString();
+    if (!t.isEmpty() && (titles.isEmpty() || titles.back() != t)) titles << t;
+  });
   ASSERT_TRUE(WaitShown(page));
+  QObject::disconnect(progress);
+  ASSERT_FALSE(titles.isEmpty());
+  EXPECT_EQ(titles.front(), "模型加载 0%");
+  EXPECT_EQ(titles.back(), "模型加载 100%") << titles.join(" | ").toStdString();
   EXPECT_EQ(page->ProgressDialog(), nullptr);
   Shot("02-shown");
 
@@ -361,6 +372,21 @@ TEST_F(ModelDisplayE2E, HipStudyShowsTheProsthesisParameters) {
   Panel::Component::OrthopedicsInfo* ortho = page->Orthopedics();
   EXPECT_FALSE(ortho->IsKneeModel());
   Shot("01-prosthesis");
+  Tap(Find(ortho, "parameterTab"));
+  ASSERT_NE(ortho->ParameterContent, nullptr);
+  EXPECT_TRUE(ortho->ParameterContent->isVisible());
+  EXPECT_FALSE(ortho->ParameterContent->HipCupAnteversion.isEmpty());
+  EXPECT_FALSE(ortho->ParameterContent->FemurLegLengthDiffAfter.isEmpty());
+  Shot("01b-hip-parameters");
+  Tap(page->BottomItems()[1]);
+
+  // Covered by another page the model hides; uncovered, it shows again.
+  ASSERT_TRUE(Nav().PushNamed(QStringLiteral("About")));
+  ASSERT_TRUE(WaitForPage("About"));
+  EXPECT_FALSE(page->Model()->ModelGroup()->ActiveSelf());
+  Nav().Pop(false);
+  ASSERT_TRUE(WaitForPage("ModelDisplay"));
+  EXPECT_TRUE(page->Model()->ModelGroup()->ActiveSelf());
   // The layer display is offered for study types 1 and 2 only.
   Tap(page->ToolBox);
   EXPECT_FALSE(page->ToolBoxView->Binders()[Model::Tools::ToolBinding::kRankDisplay]->Enabled());
