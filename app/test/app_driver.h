@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,7 +57,9 @@ struct DemoService {
     Server::DemoOptions demo;
     demo.password = password;
     demo.large = false;
+    // Rough meshes seed quickly; ORVANTA_DEMO_COARSEN=1 gives the demo's own (figures).
     demo.coarsen = 3;
+    if (const char* c = std::getenv("ORVANTA_DEMO_COARSEN")) demo.coarsen = std::stof(c);
     demo.verbose = false;
     accounts = Server::DemoSeeder(server->Context(), demo).Seed();
     if (seed) seed(server->Context(), accounts);

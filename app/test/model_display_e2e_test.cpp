@@ -291,8 +291,10 @@ TEST_F(ModelDisplayE2E, LiverStudyEditedMeasuredCutSavedAndReopenedFromTheCache)
   Tap(cell, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return firstFullFrame >= 0; }, 20000));
   QObject::disconnect(watch);
-  std::printf("tap to first full frame (cached demo liver study): %lld ms\n",
-              static_cast<long long>(firstFullFrame));
+  std::printf(
+      "tap to first full frame (cached demo liver study, %zu objects, %zu triangles): %lld ms\n",
+      Top<ModelDisplay>()->Model()->ObjectCount(), Top<ModelDisplay>()->Model()->TriangleCount(),
+      static_cast<long long>(firstFullFrame));
   std::fflush(stdout);
   RecordProperty("tap_to_first_full_frame_ms", static_cast<int>(firstFullFrame));
   page = Top<ModelDisplay>();
