@@ -16,6 +16,7 @@
 #include "platform/qt/qt_log_sink.h"
 #include "store/arab.h"
 #include "ui/qml_types.h"
+#include "viewer/page/viewer_qml.h"
 
 namespace Orvanta::App {
 
@@ -39,7 +40,8 @@ void SaveScreenshot(QQuickWindow* window, const std::string& dir, int index, con
 
 int RegisterRoutes() {
   // Every page kind of this build registers here, before the first page is made.
-  return Panel::RegisterAccountRoutes() + Panel::RegisterLibraryRoutes();
+  return Panel::RegisterAccountRoutes() + Panel::RegisterLibraryRoutes() +
+         Panel::Component::RegisterViewerRoutes();
 }
 
 Application::Application(const AppSettings& settings) {
@@ -56,6 +58,7 @@ Application::Application(const AppSettings& settings) {
   UI::InstallUi(platform_->screen.Metrics());
   Panel::RegisterAccountQmlTypes();
   Panel::RegisterLibraryQmlTypes();
+  Panel::Component::RegisterViewerQmlTypes();
   RegisterRoutes();
   LoginStatusManager::Configure(platform_->Get());
   // Once per process: the database stays open across app instances of a test run.

@@ -184,7 +184,8 @@ Bounds ModelScene::Complete(Engine::Camera& camera, float aspect) {
 }
 
 DOs::TissueChange ModelScene::BuildTissueChange(const std::string& arStudyGUID,
-                                                const std::string& userId) const {
+                                                const std::string& userId,
+                                                const AlphaReader& userAlpha) const {
   DOs::TissueChange change;
   change.arStudyGUID = arStudyGUID;
   change.userID = userId;
@@ -195,8 +196,9 @@ DOs::TissueChange ModelScene::BuildTissueChange(const std::string& arStudyGUID,
       info.name = c->displayName;
       info.modifiedName = c->modifiedName;
       if (const auto& color = c->MaterialColor())
-        info.modifiedColor = std::vector<int32_t>{ToByte(color->r), ToByte(color->g),
-                                                  ToByte(color->b), ToByte(c->Alpha())};
+        info.modifiedColor =
+            std::vector<int32_t>{ToByte(color->r), ToByte(color->g), ToByte(color->b),
+                                 ToByte(userAlpha ? userAlpha(*c) : c->Alpha())};
       change.tissueChangeInfos.push_back(std::move(info));
     }
   }

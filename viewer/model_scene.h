@@ -4,6 +4,7 @@
 // centring of the whole model, the camera fit, and the save record of the user's edits.
 // "ModelGroup" is created inactive and goes with this object.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +58,12 @@ class ModelScene {
   const std::vector<EffectController*>& TissueControllers() const { return tissues_; }
   const std::vector<EffectController*>& NeedleControllers() const { return needles_; }
 
-  // The user's edits as saved: every controller, tissues first, then needles.
-  DOs::TissueChange BuildTissueChange(const std::string& arStudyGUID,
-                                      const std::string& userId) const;
+  // The user's edits as saved: every controller, tissues first, then needles. `userAlpha`
+  // gives the opacity to store (a tool may fade tissues for a while); default: the
+  // controller's current one.
+  using AlphaReader = std::function<float(const EffectController&)>;
+  DOs::TissueChange BuildTissueChange(const std::string& arStudyGUID, const std::string& userId,
+                                      const AlphaReader& userAlpha = {}) const;
 
   size_t ObjectCount() const { return tissues_.size() + needles_.size(); }
   size_t TriangleCount() const;

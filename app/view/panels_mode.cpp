@@ -22,6 +22,7 @@
 #include "viewer/page/back_setting_tool.h"
 #include "viewer/page/item_screen_area.h"
 #include "viewer/page/mode_focus_content.h"
+#include "viewer/page/model_panels.h"
 #include "viewer/page/organization_list.h"
 #include "viewer/page/pallet_content.h"
 #include "viewer/page/viewer_qml.h"
@@ -130,10 +131,7 @@ Platform::ScreenMetrics PanelsSession::ScreenMetrics() const {
 }
 
 std::vector<DOs::TissueFileDescriptor> PanelsSession::Lesions() const {
-  std::vector<DOs::TissueFileDescriptor> out;
-  for (const auto& d : state_->session->Loaded().record.modelFileInfoList)
-    if (d.groupType == static_cast<int32_t>(Common::ObjectType::Tumor)) out.push_back(d);
-  return out;
+  return Panel::Component::LesionDescriptors(state_->session->Loaded().record);
 }
 
 std::unique_ptr<PanelsSession> PanelsSession::Open(const ViewOptions& options, std::string* error) {
@@ -255,11 +253,7 @@ void PanelsWindow::ShowPallet(bool show) {
 
 void PanelsWindow::ChooseColor(const QColor& color) {
   ShowPallet(false);
-  Panel::Component::EffectController* open = list_->Model().Open();
-  list_->SetOrganizationColor(color);
-  if (!open) return;
-  focus_->SetFocusColor(QString::fromStdString(open->TissueID), color);
-  if (open->Type == Common::ObjectType::FIBER) open->SetIgnoreVertexColor(true);
+  Panel::Component::RecolourOpenTissue(*list_, focus_, color);
 }
 
 int RunPanelsMode(const ViewOptions& options) {

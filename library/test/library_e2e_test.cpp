@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "account/login_root.h"
 #include "account/login_status_manager.h"
 #include "app/application.h"
+#include "app/test/app_driver.h"
 #include "library/page/cover_cache.h"
 #include "library/page/folder_detail.h"
 #include "library/page/home_page.h"
@@ -52,18 +54,6 @@ namespace {
 
 constexpr const char* kPassword = "Lib7Qz9Kqx";
 constexpr int kMeasuredStudies = 500;
-
-QGuiApplication& EnsureApp() {
-  static int argc = 1;
-  static char name[] = "orvanta_library_e2e";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
-    return new QGuiApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // Studies straight into the service's database: `count` of `owner`, newest first by
 // their index, patient `patient` (empty: one patient each).
@@ -95,121 +85,41 @@ void SeedStudies(Server::ServerContext& ctx, const std::string& owner, int count
   });
 }
 
-struct Service {
-  QTemporaryDir data;
-  std::unique_ptr<Server::StudyServer> server;
-  std::vector<Server::DemoAccount> accounts;
-};
-
-class LibraryE2E : public ::testing::Test {
+class LibraryE2E : public App::Testing::AppDriver {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
-    service = new Service;
-    Server::ServerSettings settings;
-    settings.dataDir = service->data.path().toStdString();
-    settings.port = 0;
-    settings.passwordCost = Server::PasswordCost::Minimum();
-    service->server = std::make_unique<Server::StudyServer>(settings);
-    Server::DemoOptions demo;
-    demo.password = kPassword;
-    demo.large = false;
-    demo.coarsen = 3;
-    demo.verbose = false;
-    service->accounts = Server::DemoSeeder(service->server->Context(), demo).Seed();
-    Server::ServerContext& ctx = service->server->Context();
-    const std::string first = service->accounts.at(0).id;
-    // Three pages of the first department for the first account, and one folder.
-    SeedStudies(ctx, first, 24, "分页", "", 2);
-    SeedStudies(ctx, first, 3, "文件夹", "FOLDER-1", 2);
-    // The scroll measurement's list, of the second account.
-    SeedStudies(ctx, service->accounts.at(1).id, kMeasuredStudies, "滚动", "", 2);
-    service->server->Start();
+    App::Testing::EnsureApp();
+    service = new App::Testing::DemoService(
+        kPassword, [](Server::ServerContext& ctx, const auto& accounts) {
+          const std::string first = accounts.at(0).id;
+          // Three pages of the first department for the first account, and one folder.
+          SeedStudies(ctx, first, 24, "分页", "", 2);
+          SeedStudies(ctx, first, 3, "文件夹", "FOLDER-1", 2);
+          // The scroll measurement's list, of the second account.
+          SeedStudies(ctx, accounts.at(1).id, kMeasuredStudies, "滚动", "", 2);
+        });
   }
   static void TearDownTestSuite() {
-    service->server->Stop();
     delete service;
     service = nullptr;
   }
 
   void SetUp() override {
+    AppDriver::SetUp();
     ASSERT_GE(service->accounts.size(), 2u);
-    shots = QStringLiteral(ORVANTA_E2E_SHOTS);
-    QDir(shots).removeRecursively();
-    QDir().mkpath(shots);
   }
-  void TearDown() override { app.reset(); }
-
-  void Start() {
-    App::AppSettings settings;
-    settings.host = service->server->BaseUrl();
-    settings.caFile = service->server->CaCertificate().string();
-    settings.debugLog = true;
-    app = std::make_unique<App::Application>(settings);
-    ASSERT_EQ(app->SetupError(), "");
-    window = app->Window();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  void Start() { AppDriver::Start(*service); }
+  void SignIn(const Server::DemoAccount& account) {
+    AppDriver::SignIn(account, QString::fromLatin1(kPassword));
   }
-
-  UI::Navigator& Nav() { return app->Launcher().navigator(); }
-  QString TopKey() {
-    UI::IPanel* top = Nav().TopPanel();
-    return top ? top->key() : QString();
-  }
-  bool WaitForPage(const QString& key, int ms = 20000) {
-    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
-    QTest::qWait(700);
-    return ok;
-  }
-  template <class T>
-  T* Top() {
-    return dynamic_cast<T*>(Nav().TopPanel());
-  }
-  template <class T>
-  T* Tab(int index) {
-    auto* root = Top<Panel::LoginRoot>();
-    if (!root) return nullptr;
-    auto* item = root->TabBar()->BottomItems().at(size_t(index));
-    return dynamic_cast<T*>(item->panelConfiguration()->Panel());
-  }
-  QQuickItem* Named(const QString& name, QQuickItem* under = nullptr) const {
-    QQuickItem* root = under ? under : app->Canvas();
-    for (QQuickItem* item : root->findChildren<QQuickItem*>(name))
-      if (item->isVisible() && item->opacity() > 0) return item;
-    return nullptr;
-  }
-  template <class T>
-  T* Visible() const {
-    for (T* item : app->Canvas()->findChildren<T*>())
-      if (item->isVisible()) return item;
-    return nullptr;
-  }
-  QPoint Center(QQuickItem* item) const {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  }
-  void Tap(QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, Center(item));
-    QTest::qWait(300);  // past the navigation throttle
-  }
-  void TypeInto(QQuickItem* field, const QString& text) {
-    ASSERT_NE(field, nullptr);
-    Tap(field);
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const QChar c : text) {
-      if (c.unicode() < 128) {
-        QTest::keyClick(window, char(c.unicode()));
-      } else {
-        // Chinese comes through the input method, as an IME commits it.
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(c));
-        QCoreApplication::sendEvent(window->focusObject(), &commit);
-      }
-    }
-    QTest::qWait(50);
+  Panel::ModelList* WaitForList(size_t atLeast = 1) {
+    auto* list = Tab<Panel::ModelList>(0);
+    if (!list) return nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list->Logic() && list->Logic()->CurrentModelList().size() >= atLeast; },
+        15000));
+    QTest::qWait(500);
+    return list;
   }
   // A finger drag by `dy` window pixels over `item`, in steps of one frame; long ones
   // as several strokes that stay inside the window.
@@ -228,46 +138,6 @@ class LibraryE2E : public ::testing::Test {
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy), 16);
     QTest::qWait(400);
   }
-  QImage Shot(const QString& name) {
-    QTest::qWait(150);
-    const QImage image = window->grabWindow();
-    image.save(shots + "/" + name + ".png");
-    return image;
-  }
-  void AgreeToPolicy() {
-    if (!QTest::qWaitFor([&] { return Named("agree") != nullptr; }, 4000)) return;
-    QTest::qWait(100);
-    Tap(Named("agree"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Named("agree") == nullptr; }, 2000));
-  }
-  void SignIn(const Server::DemoAccount& account) {
-    ASSERT_TRUE(WaitForPage("Login"));
-    AgreeToPolicy();
-    auto* page = Top<Panel::Login>();
-    ASSERT_NE(page, nullptr);
-    TypeInto(page->accountIF, QString::fromStdString(account.phone));
-    TypeInto(page->passwordIF, QString::fromLatin1(kPassword));
-    if (!page->agreementToggle->property("checked").toBool()) Tap(page->agreementToggle);
-    Tap(page->loginButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return TopKey() == "LoginRoot" || TopKey() == "UserInfo"; }, 20000));
-    if (TopKey() == "UserInfo") {
-      // A first sign-in asks for the profile first; this run skips it.
-      ASSERT_TRUE(QTest::qWaitFor([&] { return Named("skip") != nullptr; }, 2000));
-      QTest::qWait(700);
-      Tap(Named("skip"));
-    }
-    ASSERT_TRUE(WaitForPage("LoginRoot"));
-  }
-  Panel::ModelList* WaitForList(size_t atLeast = 1) {
-    auto* list = Tab<Panel::ModelList>(0);
-    if (!list) return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return list->Logic() && list->Logic()->CurrentModelList().size() >= atLeast; },
-        15000));
-    QTest::qWait(500);
-    return list;
-  }
   QQuickItem* CellShowing(Common::ScrollGrideVertical* grid, int index) {
     for (const auto& view : grid->CellList())
       if (view && view->isVisible() && Common::ScrollTableCell::Of(view)->Index() == index)
@@ -282,14 +152,11 @@ class LibraryE2E : public ::testing::Test {
     Tap(alert->ComfirmBtn());
   }
 
-  static Service* service;
-  QString shots;
-  std::unique_ptr<App::Application> app;
-  QQuickWindow* window = nullptr;
+  static App::Testing::DemoService* service;
   int alerts = 0;
 };
 
-Service* LibraryE2E::service = nullptr;
+App::Testing::DemoService* LibraryE2E::service = nullptr;
 
 TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   const Server::DemoAccount& first = service->accounts[0];
@@ -593,10 +460,19 @@ TEST_F(LibraryE2E, BrowseSearchDeleteShareAcceptAndMeasureTheScroll) {
   ASSERT_TRUE(study.open(QIODevice::WriteOnly));
   study.write(QByteArray(2 * 1048576 + 5, 'x'));
   study.close();
+  // Every file of the data directory counts, the model files of the study opened above too.
+  qint64 bytes = 0;
+  for (QDirIterator it(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+       it.hasNext();) {
+    it.next();
+    bytes += it.fileInfo().size();
+  }
+  ASSERT_GE(bytes, 2 * 1048576);
   Tap(Named("ClearMemory"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Visible<UI::AlertContent>() != nullptr; }, 3000));
   const QString question = Visible<UI::AlertContent>()->AlertTitle()->property("text").toString();
-  EXPECT_TRUE(question.startsWith("当前缓存2MB")) << question.toStdString();
+  EXPECT_TRUE(question.startsWith(QStringLiteral("当前缓存%1MB").arg(bytes / 1048576)))
+      << question.toStdString();
   AcceptAlert(question);
   QStringList left = QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   left.sort();

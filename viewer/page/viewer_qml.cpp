@@ -2,9 +2,15 @@
 
 #include <QQmlEngine>
 
+#include "calc/page/calc_qml.h"
+#include "engine/quick/scene_view.h"
+#include "tools/page/tool_view.h"
+#include "ui/nav/route_table.h"
+
 #include "viewer/page/back_setting_tool.h"
 #include "viewer/page/focus_item.h"
 #include "viewer/page/mode_focus_content.h"
+#include "viewer/page/model_display.h"
 #include "viewer/page/organization_cell.h"
 #include "viewer/page/organization_info_content.h"
 #include "viewer/page/organization_list.h"
@@ -24,6 +30,18 @@ void RegisterViewerQmlTypes() {
   qmlRegisterType<BackSettingTool>(uri, 1, 0, "BackSettingTool");
   qmlRegisterType<ModeFocusContent>(uri, 1, 0, "ModeFocusContent");
   qmlRegisterType<Model::FocusItem>(uri, 1, 0, "FocusItem");
+  qmlRegisterType<ModelDisplay>(uri, 1, 0, "ModelDisplay");
+  // What the model page's template builds on.
+  Engine::Quick::RegisterQmlTypes();
+  ::Orvanta::Model::Tools::RegisterToolQmlTypes();
+  LiverCalculate::RegisterCalcQmlTypes();
+  for (const char* name : {"BottomItemView", "SaveButton", "SideButton"})
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/Orvanta/Prefab/Components/%1.qml").arg(name)), uri, 1,
+                    0, name);
+}
+
+int RegisterViewerRoutes() {
+  return UI::RegisterRoute<ModelDisplay>() ? 1 : 0;
 }
 
 }  // namespace Orvanta::Panel::Component

@@ -1,8 +1,11 @@
 #pragma once
-// The viewer's panels for QML (module "Orvanta.Viewer" 1.0).
+// The viewer's page and panels for QML (module "Orvanta.Viewer" 1.0).
 namespace Orvanta::Panel::Component {
 
-// Registers the panel controllers (idempotent).
+// Registers the model page, the panel controllers and the types their templates use
+// (idempotent).
 void RegisterViewerQmlTypes();
+// Registers the route of the model page (ModelDisplay); returns how many were new.
+int RegisterViewerRoutes();
 
 }  // namespace Orvanta::Panel::Component
