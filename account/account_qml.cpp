@@ -16,7 +16,6 @@
 #include "account/unable_receive_sms.h"
 #include "account/user_info.h"
 #include "account/verification_code.h"
-#include "ui/nav/route_table.h"
 
 namespace Orvanta::Panel {
 
@@ -40,24 +39,6 @@ void RegisterAccountQmlTypes() {
   qmlRegisterType<About>(uri, 1, 0, "About");
   qmlRegisterType<Manual>(uri, 1, 0, "Manual");
   qmlRegisterType<FeedBack>(uri, 1, 0, "FeedBack");
-}
-
-int RegisterAccountRoutes() {
-  int added = 0;
-  added += UI::RegisterRoute<LaunchPanel>() ? 1 : 0;
-  added += UI::RegisterRoute<LoginRoot>() ? 1 : 0;
-  added += UI::RegisterRoute<Login>() ? 1 : 0;
-  added += UI::RegisterRoute<Register>() ? 1 : 0;
-  added += UI::RegisterRoute<ForgetPwd>() ? 1 : 0;
-  added += UI::RegisterRoute<VerificationCode>() ? 1 : 0;
-  added += UI::RegisterRoute<PasswordSetting>() ? 1 : 0;
-  added += UI::RegisterRoute<ModifyPwd>() ? 1 : 0;
-  added += UI::RegisterRoute<UnableReceiveSMS>() ? 1 : 0;
-  added += UI::RegisterRoute<UserInfo>() ? 1 : 0;
-  added += UI::RegisterRoute<About>() ? 1 : 0;
-  added += UI::RegisterRoute<Manual>() ? 1 : 0;
-  added += UI::RegisterRoute<FeedBack>() ? 1 : 0;
-  return added;
 }
 
 }  // namespace Orvanta::Panel

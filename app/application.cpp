@@ -8,6 +8,7 @@
 
 #include "account/account_qml.h"
 #include "account/login_status_manager.h"
+#include "app/route_table.h"
 #include "core/log/log.h"
 #include "library/page/cover_cache.h"
 #include "library/page/library_qml.h"
@@ -36,11 +37,6 @@ void SaveScreenshot(QQuickWindow* window, const std::string& dir, int index, con
 }
 
 }  // namespace
-
-int RegisterRoutes() {
-  // Every page kind of this build registers here, before the first page is made.
-  return Panel::RegisterAccountRoutes() + Panel::RegisterLibraryRoutes();
-}
 
 Application::Application(const AppSettings& settings) {
   Platform::InstallQtLogSink();

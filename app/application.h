@@ -17,9 +17,6 @@
 
 namespace Orvanta::App {
 
-// Registers the route of every page kind of this build; returns how many were new.
-int RegisterRoutes();
-
 class Application {
  public:
   // Throws std::invalid_argument for a host that is not an absolute http(s) address,

@@ -17,6 +17,7 @@
 #include "account/string_extension.h"
 #include "account/user_info.h"
 #include "account/verification_code.h"
+#include "app/route_table.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "platform/fake/fake_platform.h"
@@ -72,7 +73,7 @@ class AccountFlowsTest : public ::testing::Test {
   static void SetUpTestSuite() {
     UI::Testing::EnsureApp();
     RegisterAccountQmlTypes();
-    RegisterAccountRoutes();
+    App::RegisterRoutes();
     Utilities::RouteManager::Shared().Register("RootStub", "Test/RootStub");
   }
 

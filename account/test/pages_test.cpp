@@ -11,6 +11,7 @@
 #include "account/login_request.h"
 #include "account/login_root.h"
 #include "account/policy_update.h"
+#include "app/route_table.h"
 #include "core/record/json.h"
 #include "library/page/home_page.h"
 #include "library/page/library_qml.h"
@@ -76,7 +77,7 @@ class AccountPagesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     UI::Testing::EnsureApp();
     RegisterAccountQmlTypes();
-    RegisterAccountRoutes();
+    App::RegisterRoutes();
     // The root page's tabs are the study library's.
     RegisterLibraryQmlTypes();
   }

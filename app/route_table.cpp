@@ -1,8 +1,26 @@
-#include "ui/nav/route_table.h"
+#include "app/route_table.h"
 
+#include "account/about.h"
+#include "account/feed_back.h"
+#include "account/forget_pwd.h"
+#include "account/launch_panel.h"
+#include "account/login.h"
+#include "account/login_root.h"
+#include "account/manual.h"
+#include "account/modify_pwd.h"
+#include "account/password_setting.h"
+#include "account/register.h"
+#include "account/unable_receive_sms.h"
+#include "account/user_info.h"
+#include "account/verification_code.h"
 #include "core/log/log.h"
+#include "library/page/folder_detail.h"
+#include "library/page/home_page.h"
+#include "library/page/mode_manage.h"
+#include "library/page/model_list.h"
+#include "library/page/search_model.h"
 
-namespace Orvanta::UI {
+namespace Orvanta::App {
 
 const std::vector<RouteEntry>& RouteTable() {
   static const std::vector<RouteEntry> table = {
@@ -50,4 +68,28 @@ int RegisterAllRoutes() {
   return added;
 }
 
-}  // namespace Orvanta::UI
+int RegisterRoutes() {
+  using namespace Panel;
+  int added = 0;
+  added += RegisterRoute<LaunchPanel>() ? 1 : 0;
+  added += RegisterRoute<LoginRoot>() ? 1 : 0;
+  added += RegisterRoute<Login>() ? 1 : 0;
+  added += RegisterRoute<Register>() ? 1 : 0;
+  added += RegisterRoute<ForgetPwd>() ? 1 : 0;
+  added += RegisterRoute<VerificationCode>() ? 1 : 0;
+  added += RegisterRoute<PasswordSetting>() ? 1 : 0;
+  added += RegisterRoute<ModifyPwd>() ? 1 : 0;
+  added += RegisterRoute<UnableReceiveSMS>() ? 1 : 0;
+  added += RegisterRoute<UserInfo>() ? 1 : 0;
+  added += RegisterRoute<About>() ? 1 : 0;
+  added += RegisterRoute<Manual>() ? 1 : 0;
+  added += RegisterRoute<FeedBack>() ? 1 : 0;
+  added += RegisterRoute<FolderDetail>() ? 1 : 0;
+  added += RegisterRoute<SearchModel>() ? 1 : 0;
+  added += RegisterRoute<ModeManage>() ? 1 : 0;
+  added += RegisterRoute<ModelList>() ? 1 : 0;
+  added += RegisterRoute<HomePage>() ? 1 : 0;
+  return added;
+}
+
+}  // namespace Orvanta::App
