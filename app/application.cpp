@@ -6,8 +6,8 @@
 #include <QQmlComponent>
 #include <stdexcept>
 
-#include "account/account_qml.h"
 #include "account/login_status_manager.h"
+#include "account/page/account_qml.h"
 #include "app/route_table.h"
 #include "core/log/log.h"
 #include "library/page/cover_cache.h"

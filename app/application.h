@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "account/launcher.h"
+#include "account/page/launcher.h"
 #include "app/app_settings.h"
 #include "core/rx/subscription.h"
 #include "platform/qt/qt_platform.h"

@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "account/form_helpers.h"
-#include "account/login.h"
-#include "account/password_modify_type.h"
+#include "account/page/form_helpers.h"
+#include "account/page/login.h"
+#include "account/page/password_modify_type.h"
 #include "app/application.h"
 #include "app/test/layout_check.h"
 #include "library/page/model_list.h"

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "account/login.h"
-#include "account/login_root.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
 #include "account/string_extension.h"
 #include "app/application.h"
 #include "app/test/secret_scan.h"

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "account/login.h"
-#include "account/login_root.h"
 #include "account/login_status_manager.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
 #include "app/application.h"
 #include "library/page/cover_cache.h"
 #include "library/page/folder_detail.h"

@@ -5,12 +5,12 @@
 #include <QPointer>
 #include <functional>
 
-#include "account/account_qml.h"
-#include "account/launcher.h"
-#include "account/login.h"
 #include "account/login_request.h"
-#include "account/login_root.h"
-#include "account/policy_update.h"
+#include "account/page/account_qml.h"
+#include "account/page/launcher.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
+#include "account/page/policy_update.h"
 #include "app/route_table.h"
 #include "core/record/json.h"
 #include "library/page/home_page.h"

@@ -1,21 +1,21 @@
-#include "account/account_qml.h"
+#include "account/page/account_qml.h"
 
 #include <QQmlEngine>
 
-#include "account/about.h"
-#include "account/feed_back.h"
-#include "account/forget_pwd.h"
-#include "account/launch_panel.h"
-#include "account/login.h"
-#include "account/login_root.h"
-#include "account/manual.h"
-#include "account/modify_pwd.h"
-#include "account/password_setting.h"
-#include "account/policy_update.h"
-#include "account/register.h"
-#include "account/unable_receive_sms.h"
-#include "account/user_info.h"
-#include "account/verification_code.h"
+#include "account/page/about.h"
+#include "account/page/feed_back.h"
+#include "account/page/forget_pwd.h"
+#include "account/page/launch_panel.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
+#include "account/page/manual.h"
+#include "account/page/modify_pwd.h"
+#include "account/page/password_setting.h"
+#include "account/page/policy_update.h"
+#include "account/page/register.h"
+#include "account/page/unable_receive_sms.h"
+#include "account/page/user_info.h"
+#include "account/page/verification_code.h"
 
 namespace Orvanta::Panel {
 
