@@ -29,6 +29,7 @@
 #include "account/page/login.h"
 #include "account/page/login_root.h"
 #include "app/application.h"
+#include "app/test/e2e_fixture.h"
 #include "library/page/cover_cache.h"
 #include "library/page/folder_detail.h"
 #include "library/page/home_page.h"
@@ -52,18 +53,6 @@ namespace {
 
 constexpr const char* kPassword = "Lib7Qz9Kqx";
 constexpr int kMeasuredStudies = 500;
-
-QGuiApplication& EnsureApp() {
-  static int argc = 1;
-  static char name[] = "orvanta_library_e2e";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
-    return new QGuiApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // Studies straight into the service's database: `count` of `owner`, newest first by
 // their index, patient `patient` (empty: one patient each).
@@ -101,10 +90,13 @@ struct Service {
   std::vector<Server::DemoAccount> accounts;
 };
 
-class LibraryE2E : public ::testing::Test {
+class LibraryE2E : public App::Testing::AppE2EFixture {
  protected:
+  // Past the navigation throttle.
+  LibraryE2E() { tapSettleMs = 300; }
+
   static void SetUpTestSuite() {
-    EnsureApp();
+    App::Testing::EnsureGuiApp("orvanta_library_e2e");
     service = new Service;
     Server::ServerSettings settings;
     settings.dataDir = service->data.path().toStdString();
@@ -138,78 +130,17 @@ class LibraryE2E : public ::testing::Test {
     QDir(shots).removeRecursively();
     QDir().mkpath(shots);
   }
-  void TearDown() override { app.reset(); }
-
   void Start() {
-    App::AppSettings settings;
-    settings.host = service->server->BaseUrl();
-    settings.caFile = service->server->CaCertificate().string();
-    settings.debugLog = true;
-    app = std::make_unique<App::Application>(settings);
-    ASSERT_EQ(app->SetupError(), "");
-    window = app->Window();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    StartApp(QString::fromStdString(service->server->BaseUrl()),
+             QString::fromStdString(service->server->CaCertificate().string()));
   }
 
-  UI::Navigator& Nav() { return app->Launcher().navigator(); }
-  QString TopKey() {
-    UI::IPanel* top = Nav().TopPanel();
-    return top ? top->key() : QString();
-  }
-  bool WaitForPage(const QString& key, int ms = 20000) {
-    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
-    QTest::qWait(700);
-    return ok;
-  }
-  template <class T>
-  T* Top() {
-    return dynamic_cast<T*>(Nav().TopPanel());
-  }
   template <class T>
   T* Tab(int index) {
     auto* root = Top<Panel::LoginRoot>();
     if (!root) return nullptr;
     auto* item = root->TabBar()->BottomItems().at(size_t(index));
     return dynamic_cast<T*>(item->panelConfiguration()->Panel());
-  }
-  QQuickItem* Named(const QString& name, QQuickItem* under = nullptr) const {
-    QQuickItem* root = under ? under : app->Canvas();
-    for (QQuickItem* item : root->findChildren<QQuickItem*>(name))
-      if (item->isVisible() && item->opacity() > 0) return item;
-    return nullptr;
-  }
-  template <class T>
-  T* Visible() const {
-    for (T* item : app->Canvas()->findChildren<T*>())
-      if (item->isVisible()) return item;
-    return nullptr;
-  }
-  QPoint Center(QQuickItem* item) const {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  }
-  void Tap(QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, Center(item));
-    QTest::qWait(300);  // past the navigation throttle
-  }
-  void TypeInto(QQuickItem* field, const QString& text) {
-    ASSERT_NE(field, nullptr);
-    Tap(field);
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const QChar c : text) {
-      if (c.unicode() < 128) {
-        QTest::keyClick(window, char(c.unicode()));
-      } else {
-        // Chinese comes through the input method, as an IME commits it.
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(c));
-        QCoreApplication::sendEvent(window->focusObject(), &commit);
-      }
-    }
-    QTest::qWait(50);
   }
   // A finger drag by `dy` window pixels over `item`, in steps of one frame; long ones
   // as several strokes that stay inside the window.
@@ -228,12 +159,6 @@ class LibraryE2E : public ::testing::Test {
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy), 16);
     QTest::qWait(400);
   }
-  QImage Shot(const QString& name) {
-    QTest::qWait(150);
-    const QImage image = window->grabWindow();
-    image.save(shots + "/" + name + ".png");
-    return image;
-  }
   void AgreeToPolicy() {
     if (!QTest::qWaitFor([&] { return Named("agree") != nullptr; }, 4000)) return;
     QTest::qWait(100);
@@ -243,12 +168,8 @@ class LibraryE2E : public ::testing::Test {
   void SignIn(const Server::DemoAccount& account) {
     ASSERT_TRUE(WaitForPage("Login"));
     AgreeToPolicy();
-    auto* page = Top<Panel::Login>();
-    ASSERT_NE(page, nullptr);
-    TypeInto(page->accountIF, QString::fromStdString(account.phone));
-    TypeInto(page->passwordIF, QString::fromLatin1(kPassword));
-    if (!page->agreementToggle->property("checked").toBool()) Tap(page->agreementToggle);
-    Tap(page->loginButton);
+    ASSERT_NO_FATAL_FAILURE(
+        SubmitLogin(QString::fromStdString(account.phone), QString::fromLatin1(kPassword)));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return TopKey() == "LoginRoot" || TopKey() == "UserInfo"; }, 20000));
     if (TopKey() == "UserInfo") {
@@ -283,9 +204,6 @@ class LibraryE2E : public ::testing::Test {
   }
 
   static Service* service;
-  QString shots;
-  std::unique_ptr<App::Application> app;
-  QQuickWindow* window = nullptr;
   int alerts = 0;
 };
 
