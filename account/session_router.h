@@ -1,7 +1,7 @@
 #pragma once
 // The start-up component's rules: every session state becomes a change of the page
 // stack, a failed single-device check a toast, a share offer an alert. The Qt launcher
-// (account/launcher.h) implements SessionPages on its navigator; tests use a recorder.
+// (account/page/launcher.h) implements SessionPages on its navigator; tests use a recorder.
 #include <chrono>
 #include <functional>
 #include <string>

@@ -6,8 +6,9 @@
 #include <QQmlComponent>
 #include <stdexcept>
 
-#include "account/account_qml.h"
 #include "account/login_status_manager.h"
+#include "account/page/account_qml.h"
+#include "app/route_table.h"
 #include "core/log/log.h"
 #include "library/page/cover_cache.h"
 #include "library/page/library_qml.h"
@@ -37,12 +38,6 @@ void SaveScreenshot(QQuickWindow* window, const std::string& dir, int index, con
 }
 
 }  // namespace
-
-int RegisterRoutes() {
-  // Every page kind of this build registers here, before the first page is made.
-  return Panel::RegisterAccountRoutes() + Panel::RegisterLibraryRoutes() +
-         Panel::Component::RegisterViewerRoutes();
-}
 
 Application::Application(const AppSettings& settings) {
   Platform::InstallQtLogSink();

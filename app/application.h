@@ -9,16 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "account/launcher.h"
+#include "account/page/launcher.h"
 #include "app/app_settings.h"
 #include "core/rx/subscription.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/nav/ui_context.h"
 
 namespace Orvanta::App {
-
-// Registers the route of every page kind of this build; returns how many were new.
-int RegisterRoutes();
 
 class Application {
  public:

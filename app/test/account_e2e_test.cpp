@@ -18,19 +18,20 @@
 #include <memory>
 #include <mutex>
 
-#include "account/feed_back.h"
-#include "account/forget_pwd.h"
-#include "account/login.h"
-#include "account/login_root.h"
 #include "account/login_status_manager.h"
-#include "account/manual.h"
-#include "account/modify_pwd.h"
-#include "account/password_setting.h"
-#include "account/register.h"
+#include "account/page/feed_back.h"
+#include "account/page/forget_pwd.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
+#include "account/page/manual.h"
+#include "account/page/modify_pwd.h"
+#include "account/page/password_setting.h"
+#include "account/page/register.h"
+#include "account/page/user_info.h"
+#include "account/page/verification_code.h"
 #include "account/string_extension.h"
-#include "account/user_info.h"
-#include "account/verification_code.h"
 #include "app/application.h"
+#include "app/test/e2e_fixture.h"
 #include "app/test/secret_scan.h"
 #include "ui/alerts/alert_content.h"
 #include "ui/alerts/toast_content.h"
@@ -57,18 +58,6 @@ constexpr const char* kChanged = "Chg7Word22y";
 constexpr const char* kDemoPassword = "Demo5Pass1x";
 constexpr const char* kRecovered = "Rcv9Mode55z";
 
-QGuiApplication& EnsureApp() {
-  static int argc = 1;
-  static char name[] = "orvanta_account_e2e";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
-    return new QGuiApplication(argc, argv);
-  }();
-  return *app;
-}
-
 std::mutex gLogMutex;
 QStringList gLog;
 void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
@@ -81,29 +70,12 @@ QByteArray Md5(const char* text) {
   return QByteArray::fromStdString(*Utilities::StringExtension::MD5(std::string(text)));
 }
 
-class AccountE2E : public ::testing::Test {
+class AccountE2E : public Testing::AppE2EFixture {
  protected:
   void SetUp() override {
-    EnsureApp();
+    Testing::EnsureGuiApp("orvanta_account_e2e");
     qInstallMessageHandler(CaptureLog);
-    server.setProgram(QStringLiteral(ORVANTA_SERVER_BIN));
-    server.setArguments({"--demo", "--demo-small", "--demo-coarse", "--data", data.path(),
-                         "--listen", "127.0.0.1:0", "--demo-password", kDemoPassword});
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    QString out;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 90000 && !out.contains("demo account: phone 138")) {
-      server.waitForReadyRead(200);
-      out += QString::fromUtf8(server.readAllStandardOutput());
-    }
-    const auto take = [&out](const char* pattern) {
-      return QRegularExpression(QString::fromLatin1(pattern)).match(out).captured(1);
-    };
-    url = take("listening on (\\S+)");
-    ca = take("CA certificate: (\\S+)");
-    ASSERT_FALSE(url.isEmpty()) << "the service did not start";
+    ASSERT_TRUE(service.Start(ORVANTA_SERVER_BIN, kDemoPassword)) << "the service did not start";
     shots = QStringLiteral(ORVANTA_E2E_SHOTS) + "/" +
             QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(shots).removeRecursively();
@@ -111,60 +83,17 @@ class AccountE2E : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
-    server.terminate();
-    server.waitForFinished(5000);
+    service.Stop();
     qInstallMessageHandler(nullptr);
   }
 
-  void Start() {
-    AppSettings settings;
-    settings.host = url.toStdString();
-    settings.caFile = ca.toStdString();
-    settings.debugLog = true;
-    app = std::make_unique<Application>(settings);
-    ASSERT_EQ(app->SetupError(), "");
-    window = app->Window();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  }
+  void Start() { StartApp(service.url, service.ca); }
 
-  UI::Navigator& Nav() { return app->Launcher().navigator(); }
-  QString TopKey() {
-    UI::IPanel* top = Nav().TopPanel();
-    return top ? top->key() : QString();
-  }
-  bool WaitForPage(const QString& key, int ms = 20000) {
-    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
-    QTest::qWait(700);  // slides and first frames
-    return ok;
-  }
-  template <class T>
-  T* Top() {
-    return dynamic_cast<T*>(Nav().TopPanel());
-  }
-  QQuickItem* Named(const QString& name) const {
-    for (QQuickItem* item : app->Canvas()->findChildren<QQuickItem*>(name))
-      if (item->isVisible() && item->opacity() > 0) return item;
-    return nullptr;
-  }
-  template <class T>
-  T* Visible() const {
-    for (T* item : app->Canvas()->findChildren<T*>())
-      if (item->isVisible()) return item;
-    return nullptr;
-  }
   QString ToastText() const {
     auto* toast = Visible<UI::ToastContent>();
     return toast ? toast->ToastTitle()->property("text").toString() : QString();
   }
 
-  void Tap(QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, c.toPoint());
-    QTest::qWait(60);
-  }
   // The first link of a text with links.
   void TapLink(QQuickItem* label) {
     auto* text = qobject_cast<Utilities::InteractableText*>(label);
@@ -177,29 +106,14 @@ class AccountE2E : public ::testing::Test {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, c.toPoint());
     QTest::qWait(60);
   }
-  void TypeInto(QQuickItem* field, const QString& text) {
-    ASSERT_NE(field, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Tap(field));
-    ASSERT_TRUE(field->hasActiveFocus()) << field->objectName().toStdString();
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-    QTest::qWait(60);
-    ASSERT_EQ(field->property("text").toString(), text);
-  }
   void Back() {
     auto* page = dynamic_cast<BasePanel*>(Nav().TopPanel());
     ASSERT_NE(page, nullptr);
     ASSERT_NO_FATAL_FAILURE(Tap(page->NavigationBar()->LeftNavigationItem()));
   }
-  void Shot(const QString& name) {
-    QTest::qWait(150);
-    window->grabWindow().save(shots + "/" + name + ".png");
-  }
-
   // The codes the outbox holds for the phone, oldest first.
   QStringList Codes(const char* phone) const {
-    QFile outbox(data.path() + "/sms-outbox.log");
+    QFile outbox(service.data.path() + "/sms-outbox.log");
     if (!outbox.open(QIODevice::ReadOnly)) return {};
     QStringList codes;
     const QRegularExpression line(
@@ -214,15 +128,6 @@ class AccountE2E : public ::testing::Test {
     return codes.size() >= count ? codes[count - 1] : QString();
   }
 
-  void SignIn(const char* phone, const char* password) {
-    auto* login = Top<Panel::Login>();
-    ASSERT_NE(login, nullptr);
-    ASSERT_NO_FATAL_FAILURE(TypeInto(login->accountIF, phone));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(login->passwordIF, password));
-    if (!login->agreementToggle->property("checked").toBool()) Tap(login->agreementToggle);
-    ASSERT_TRUE(login->LoginEnabled());
-    ASSERT_NO_FATAL_FAILURE(Tap(login->loginButton));
-  }
   void SignOut() {
     auto* root = Top<Panel::LoginRoot>();
     ASSERT_NE(root, nullptr);
@@ -258,11 +163,7 @@ class AccountE2E : public ::testing::Test {
     ASSERT_TRUE(WaitForPage(QString::fromLatin1(key)));
   }
 
-  QProcess server;
-  QTemporaryDir data;
-  QString url, ca, shots;
-  std::unique_ptr<Application> app;
-  QQuickWindow* window = nullptr;
+  Testing::DemoServiceProcess service;
 };
 
 TEST_F(AccountE2E, RegisterProfileChangePasswordSignOutSignInAndNoSecretLeft) {
@@ -366,7 +267,7 @@ TEST_F(AccountE2E, RegisterProfileChangePasswordSignOutSignInAndNoSecretLeft) {
 
   // ---- Sign out, sign in with the changed password.
   ASSERT_NO_FATAL_FAILURE(SignOut());
-  ASSERT_NO_FATAL_FAILURE(SignIn(kPhone, kChanged));
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(kPhone, kChanged));
   ASSERT_TRUE(WaitForPage("LoginRoot"));
 
   // ---- Passwords, their digests, the code and its digest: nowhere.
@@ -414,12 +315,12 @@ TEST_F(AccountE2E, ForgottenPasswordWithANewCodeRetiresTheOldOne) {
   ASSERT_NO_FATAL_FAILURE(SignOut());
 
   // ---- The old password no longer works; the recovered one does.
-  ASSERT_NO_FATAL_FAILURE(SignIn(kDemoPhone, kDemoPassword));
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(kDemoPhone, kDemoPassword));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ToastText() == "账号或密码错误"; }, 10000));
   Shot("16-old-password-refused");
   EXPECT_EQ(TopKey(), "Login");
   QTest::qWait(2200);
-  ASSERT_NO_FATAL_FAILURE(SignIn(kDemoPhone, kRecovered));
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(kDemoPhone, kRecovered));
   ASSERT_TRUE(WaitForPage("LoginRoot"));
   ExpectNoSecretLeft({kDemoPassword, Md5(kDemoPassword), kRecovered, Md5(kRecovered),
                       code.toLatin1(), Md5(code.toLatin1().constData())});

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "account/login.h"
-#include "account/login_root.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
 #include "app/application.h"
 #include "server/demo/demo_seeder.h"
 #include "server/study_server.h"

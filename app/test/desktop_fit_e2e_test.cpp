@@ -18,10 +18,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "account/form_helpers.h"
-#include "account/login.h"
-#include "account/password_modify_type.h"
+#include "account/page/form_helpers.h"
+#include "account/page/login.h"
+#include "account/page/password_modify_type.h"
 #include "app/application.h"
+#include "app/test/e2e_fixture.h"
 #include "app/test/layout_check.h"
 #include "library/page/model_list.h"
 #include "library/study_list.h"
@@ -46,84 +47,22 @@ constexpr const char* kPassword = "Fit4Desk9Top";
 // 1280 x 1024 one, and a tablet in landscape.
 const QSize kSizes[] = {{390, 844}, {900, 700}, {1280, 1024}, {1024, 768}};
 
-QGuiApplication& EnsureApp() {
-  static int argc = 1;
-  static char name[] = "orvanta_desktop_fit_e2e";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
-    return new QGuiApplication(argc, argv);
-  }();
-  return *app;
-}
-
-class DesktopFitE2E : public ::testing::Test {
+class DesktopFitE2E : public Testing::AppE2EFixture {
  protected:
   void SetUp() override {
-    EnsureApp();
-    server.setProgram(QStringLiteral(ORVANTA_SERVER_BIN));
-    server.setArguments({"--demo", "--demo-small", "--demo-coarse", "--data", data.path(),
-                         "--listen", "127.0.0.1:0", "--demo-password", kPassword});
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    QString out;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 90000 && !out.contains("demo account: phone 138")) {
-      server.waitForReadyRead(200);
-      out += QString::fromUtf8(server.readAllStandardOutput());
-    }
-    const auto take = [&out](const char* pattern) {
-      return QRegularExpression(QString::fromLatin1(pattern)).match(out).captured(1);
-    };
-    url = take("listening on (\\S+)");
-    ca = take("CA certificate: (\\S+)");
-    phone = take("demo account: phone (\\d+)");
-    ASSERT_FALSE(url.isEmpty()) << "the service did not start";
+    Testing::EnsureGuiApp("orvanta_desktop_fit_e2e");
+    ASSERT_TRUE(service.Start(ORVANTA_SERVER_BIN, kPassword)) << "the service did not start";
     shots = QStringLiteral(ORVANTA_E2E_SHOTS) + "/desktop-fit";
     QDir(shots).removeRecursively();
     QDir().mkpath(shots);
   }
   void TearDown() override {
     app.reset();
-    server.terminate();
-    server.waitForFinished(5000);
+    service.Stop();
   }
 
-  void Start() {
-    AppSettings settings;
-    settings.host = url.toStdString();
-    settings.caFile = ca.toStdString();
-    app = std::make_unique<Application>(settings);
-    ASSERT_EQ(app->SetupError(), "");
-    window = app->Window();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  }
+  void Start() { StartApp(service.url, service.ca, false); }
 
-  UI::Navigator& Nav() { return app->Launcher().navigator(); }
-  QString TopKey() {
-    UI::IPanel* top = Nav().TopPanel();
-    return top ? top->key() : QString();
-  }
-  bool WaitForPage(const QString& key, int ms = 20000) {
-    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
-    QTest::qWait(700);  // slides and first frames
-    return ok;
-  }
-  QQuickItem* Named(const QString& name) const {
-    for (QQuickItem* item : app->Canvas()->findChildren<QQuickItem*>(name))
-      if (item->isVisible() && item->opacity() > 0) return item;
-    return nullptr;
-  }
-  void Tap(QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, center.toPoint());
-    QTest::qWait(50);
-  }
   void Keys(const QString& text) {
     for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
     QTest::qWait(50);
@@ -164,7 +103,7 @@ class DesktopFitE2E : public ::testing::Test {
   QVariantMap Parameters() {
     using Key = Define::RouteParameterKey;
     QVariantMap info;
-    info.insert(Key::Phone, phone);
+    info.insert(Key::Phone, service.phone);
     info.insert(Key::SMSCode, QStringLiteral("123456"));
     info.insert(Key::PwdModifyType, Panel::Form::TypeValue(Define::PasswordModifyType::Forgotton));
     Panel::ModelList* list = nullptr;
@@ -185,11 +124,7 @@ class DesktopFitE2E : public ::testing::Test {
     return info;
   }
 
-  QProcess server;
-  QTemporaryDir data;
-  QString url, ca, phone, shots;
-  std::unique_ptr<Application> app;
-  QQuickWindow* window = nullptr;
+  Testing::DemoServiceProcess service;
 };
 
 TEST_F(DesktopFitE2E, EveryPageFitsEveryWindowSizeAndTheLoginFormWorksFromTheKeyboard) {
@@ -222,7 +157,7 @@ TEST_F(DesktopFitE2E, EveryPageFitsEveryWindowSizeAndTheLoginFormWorksFromTheKey
   Tap(login->accountIF);
   ASSERT_TRUE(login->accountIF->hasActiveFocus());
   EXPECT_EQ(Underline(login->accountBottom), lit);
-  Keys(phone);
+  Keys(service.phone);
   QTest::keyClick(window, Qt::Key_Return);  // no password yet: the button is disabled
   QTest::qWait(600);
   EXPECT_EQ(TopKey(), "Login");

@@ -20,10 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "account/login.h"
-#include "account/login_root.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
 #include "account/string_extension.h"
 #include "app/application.h"
+#include "app/test/e2e_fixture.h"
 #include "app/test/secret_scan.h"
 #include "ui/alerts/alert_content.h"
 #include "ui/alerts/toast_content.h"
@@ -41,18 +42,6 @@ namespace {
 
 // A password no file of the app may ever hold in clear.
 constexpr const char* kPassword = "Sntl7Qz9Kq";
-
-QGuiApplication& EnsureApp() {
-  static int argc = 1;
-  static char name[] = "orvanta_e2e";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
-    return new QGuiApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // Every Qt message (the app's log goes there) while the tests run.
 std::mutex gLogMutex;
@@ -74,43 +63,17 @@ qint64 PageShownAt(const QString& key) {
   return -1;
 }
 
-struct Service {
-  QProcess process;
-  QString url, ca, phone, userId;
-  QTemporaryDir data;
-};
-
-class AppE2E : public ::testing::Test {
+class AppE2E : public Testing::AppE2EFixture {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    Testing::EnsureGuiApp("orvanta_e2e");
     gClock.start();
     qInstallMessageHandler(CaptureLog);
-    service = new Service;
-    service->process.setProgram(QStringLiteral(ORVANTA_SERVER_BIN));
-    service->process.setArguments({"--demo", "--demo-small", "--demo-coarse", "--data",
-                                   service->data.path(), "--listen", "127.0.0.1:0",
-                                   "--demo-password", kPassword});
-    service->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service->process.start();
-    QString out;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 90000 && !out.contains("demo account: phone 138")) {
-      service->process.waitForReadyRead(200);
-      out += QString::fromUtf8(service->process.readAllStandardOutput());
-    }
-    const auto take = [&out](const char* pattern) {
-      return QRegularExpression(QString::fromLatin1(pattern)).match(out).captured(1);
-    };
-    service->url = take("listening on (\\S+)");
-    service->ca = take("CA certificate: (\\S+)");
-    service->phone = take("demo account: phone (\\d+) \\(user id (\\S+)\\), password");
-    service->userId = take("demo account: phone \\d+ \\(user id ([^)]+)\\)");
+    service = new Testing::DemoServiceProcess;
+    service->Start(ORVANTA_SERVER_BIN, kPassword);
   }
   static void TearDownTestSuite() {
-    service->process.terminate();
-    service->process.waitForFinished(5000);
+    service->Stop();
     delete service;
     service = nullptr;
     qInstallMessageHandler(nullptr);
@@ -124,80 +87,17 @@ class AppE2E : public ::testing::Test {
     QDir(shots).removeRecursively();
     QDir().mkpath(shots);
   }
-  void TearDown() override { app.reset(); }
 
   // A start of the app.
-  void Start() {
-    AppSettings settings;
-    settings.host = service->url.toStdString();
-    settings.caFile = service->ca.toStdString();
-    settings.debugLog = true;
-    app = std::make_unique<Application>(settings);
-    ASSERT_EQ(app->SetupError(), "");
-    window = app->Window();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  }
+  void Start() { StartApp(service->url, service->ca); }
   void Stop() {
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  QString TopKey() const {
-    UI::IPanel* top = app->Launcher().navigator().TopPanel();
-    return top ? top->key() : QString();
-  }
-  bool WaitForPage(const QString& key, int ms = 20000) {
-    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
-    QTest::qWait(700);  // slides and first frames
-    return ok;
-  }
-  template <class T>
-  T* Top() const {
-    return dynamic_cast<T*>(app->Launcher().navigator().TopPanel());
-  }
-  // A visible item named `name` inside the canvas (pages, alerts, dialogs).
-  QQuickItem* Named(const QString& name, QQuickItem* under = nullptr) const {
-    QQuickItem* root = under ? under : app->Canvas();
-    for (QQuickItem* item : root->findChildren<QQuickItem*>(name))
-      if (item->isVisible() && item->opacity() > 0) return item;
-    return nullptr;
-  }
-  template <class T>
-  T* Visible() const {
-    for (T* item : app->Canvas()->findChildren<T*>())
-      if (item->isVisible()) return item;
-    return nullptr;
-  }
-
-  QPoint Center(QQuickItem* item) const {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  }
-  void Tap(QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, Center(item));
-    QTest::qWait(50);
-  }
   void TapAt(QQuickItem* item, QPointF local) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, item->mapToScene(local).toPoint());
     QTest::qWait(50);
-  }
-  void TypeInto(QQuickItem* field, const QString& text) {
-    ASSERT_NE(field, nullptr);
-    Tap(field);
-    ASSERT_TRUE(field->hasActiveFocus()) << field->objectName().toStdString();
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-    QTest::qWait(50);
-  }
-
-  QImage Shot(const QString& name) {
-    QTest::qWait(100);
-    const QImage image = window->grabWindow();
-    image.save(shots + "/" + name + ".png");
-    return image;
   }
   // The colour drawn at a point of an item.
   static QColor PixelAt(const QImage& image, QQuickItem* item, QPointF local) {
@@ -231,13 +131,10 @@ class AppE2E : public ::testing::Test {
     Tap(page->loginButton);
   }
 
-  static Service* service;
-  QString shots;
-  std::unique_ptr<Application> app;
-  QQuickWindow* window = nullptr;
+  static Testing::DemoServiceProcess* service;
 };
 
-Service* AppE2E::service = nullptr;
+Testing::DemoServiceProcess* AppE2E::service = nullptr;
 
 TEST_F(AppE2E, FirstStartShowsTheLaunchPageThenTheLoginPageAndSignsIn) {
   Start();

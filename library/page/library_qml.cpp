@@ -10,7 +10,6 @@
 #include "library/page/model_list.h"
 #include "library/page/search_model.h"
 #include "library/page/study_scroll.h"
-#include "ui/nav/route_table.h"
 
 namespace Orvanta::Panel {
 
@@ -37,16 +36,6 @@ void RegisterLibraryQmlTypes() {
   for (const char* name : {"StudyCell", "EmptyState", "IconButton"})
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Orvanta/Prefab/Components/%1.qml").arg(name)), uri, 1,
                     0, name);
-}
-
-int RegisterLibraryRoutes() {
-  int added = 0;
-  added += UI::RegisterRoute<FolderDetail>() ? 1 : 0;
-  added += UI::RegisterRoute<SearchModel>() ? 1 : 0;
-  added += UI::RegisterRoute<ModeManage>() ? 1 : 0;
-  added += UI::RegisterRoute<ModelList>() ? 1 : 0;
-  added += UI::RegisterRoute<HomePage>() ? 1 : 0;
-  return added;
 }
 
 }  // namespace Orvanta::Panel

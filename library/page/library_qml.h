@@ -1,9 +1,8 @@
 #pragma once
-// The study library's QML types (module "Orvanta.Library") and routes.
+// The study library's QML types (module "Orvanta.Library"); their routes are the app's
+// route table's.
 namespace Orvanta::Panel {
 
 void RegisterLibraryQmlTypes();
-// The library's page kinds; returns how many were newly registered.
-int RegisterLibraryRoutes();
 
 }  // namespace Orvanta::Panel

@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "account/login.h"
-#include "account/login_root.h"
 #include "account/login_status_manager.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
 #include "app/application.h"
 #include "app/test/app_driver.h"
 #include "library/page/cover_cache.h"

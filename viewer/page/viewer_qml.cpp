@@ -5,7 +5,6 @@
 #include "calc/page/calc_qml.h"
 #include "engine/quick/scene_view.h"
 #include "tools/page/tool_view.h"
-#include "ui/nav/route_table.h"
 
 #include "viewer/page/back_setting_tool.h"
 #include "viewer/page/focus_item.h"
@@ -38,10 +37,6 @@ void RegisterViewerQmlTypes() {
   for (const char* name : {"BottomItemView", "SaveButton", "SideButton"})
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Orvanta/Prefab/Components/%1.qml").arg(name)), uri, 1,
                     0, name);
-}
-
-int RegisterViewerRoutes() {
-  return UI::RegisterRoute<ModelDisplay>() ? 1 : 0;
 }
 
 }  // namespace Orvanta::Panel::Component

@@ -5,7 +5,5 @@ namespace Orvanta::Panel::Component {
 // Registers the model page, the panel controllers and the types their templates use
 // (idempotent).
 void RegisterViewerQmlTypes();
-// Registers the route of the model page (ModelDisplay); returns how many were new.
-int RegisterViewerRoutes();
 
 }  // namespace Orvanta::Panel::Component

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "account/login_status_manager.h"
+#include "app/route_table.h"
 #include "library/page/folder_detail.h"
 #include "library/page/home_page.h"
 #include "library/page/library_qml.h"
@@ -65,7 +66,7 @@ class LibraryPagesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     UI::Testing::EnsureApp();
     RegisterLibraryQmlTypes();
-    RegisterLibraryRoutes();
+    App::RegisterRoutes();
   }
 
   LibraryPagesTest() {

@@ -1,6 +1,6 @@
-#include "account/about.h"
+#include "account/page/about.h"
 
-#include "account/form_helpers.h"
+#include "account/page/form_helpers.h"
 #include "core/log/log.h"
 #include "ui/nav/navigator.h"
 #include "ui/nav/signal_stream.h"

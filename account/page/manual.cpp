@@ -1,4 +1,4 @@
-#include "account/manual.h"
+#include "account/page/manual.h"
 
 #include "core/log/log.h"
 #include "ui/nav/navigator.h"

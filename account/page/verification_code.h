@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "account/password_modify_type.h"
-#include "account/sms_countdown.h"
+#include "account/page/password_modify_type.h"
+#include "account/page/sms_countdown.h"
 #include "core/rx/subscription.h"
 #include "ui/nav/base_panel.h"
 

@@ -1,4 +1,4 @@
-#include "account/login_root.h"
+#include "account/page/login_root.h"
 
 #include "account/login_status_manager.h"
 #include "ui/alerts/alert_util.h"

@@ -1,8 +1,8 @@
-#include "account/feed_back.h"
+#include "account/page/feed_back.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
 #include "account/login_status_manager.h"
+#include "account/page/form_helpers.h"
 #include "core/log/log.h"
 #include "core/text/text.h"
 #include "net/network_link.h"

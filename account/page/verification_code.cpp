@@ -1,7 +1,7 @@
-#include "account/verification_code.h"
+#include "account/page/verification_code.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
+#include "account/page/form_helpers.h"
 #include "account/string_extension.h"
 #include "core/log/log.h"
 #include "net/observable_response.h"

@@ -1,8 +1,8 @@
-#include "account/forget_pwd.h"
+#include "account/page/forget_pwd.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
-#include "account/password_modify_type.h"
+#include "account/page/form_helpers.h"
+#include "account/page/password_modify_type.h"
 #include "account/regex_util.h"
 #include "net/observable_response.h"
 #include "ui/nav/navigator.h"

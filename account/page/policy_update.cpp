@@ -1,4 +1,4 @@
-#include "account/policy_update.h"
+#include "account/page/policy_update.h"
 
 #include "account/login_status_manager.h"
 #include "core/log/log.h"

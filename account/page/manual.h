@@ -1,6 +1,6 @@
 #pragma once
 // The user manual (route key "Manual", template "Prefab/Manual"): the PDF built from
-// account/manual/, in the template's viewer. The zoom stays at the first scale the
+// account/page/manual/, in the template's viewer. The zoom stays at the first scale the
 // viewer picks for the document.
 #include <QPointer>
 #include <QQuickItem>

@@ -1,4 +1,4 @@
-#include "account/form_helpers.h"
+#include "account/page/form_helpers.h"
 
 #include <QPointer>
 

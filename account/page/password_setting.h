@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "account/password_modify_type.h"
+#include "account/page/password_modify_type.h"
 #include "core/rx/subscription.h"
 #include "ui/nav/base_panel.h"
 

@@ -1,4 +1,4 @@
-#include "account/launch_panel.h"
+#include "account/page/launch_panel.h"
 
 #include "account/login_status_manager.h"
 #include "account/session_router.h"

@@ -1,8 +1,8 @@
-#include "account/modify_pwd.h"
+#include "account/page/modify_pwd.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
 #include "account/login_status_manager.h"
+#include "account/page/form_helpers.h"
 #include "account/regex_util.h"
 #include "core/text/text.h"
 #include "net/network_link.h"

@@ -1,8 +1,27 @@
-#include "ui/nav/route_table.h"
+#include "app/route_table.h"
 
+#include "account/page/about.h"
+#include "account/page/feed_back.h"
+#include "account/page/forget_pwd.h"
+#include "account/page/launch_panel.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
+#include "account/page/manual.h"
+#include "account/page/modify_pwd.h"
+#include "account/page/password_setting.h"
+#include "account/page/register.h"
+#include "account/page/unable_receive_sms.h"
+#include "account/page/user_info.h"
+#include "account/page/verification_code.h"
 #include "core/log/log.h"
+#include "library/page/folder_detail.h"
+#include "library/page/home_page.h"
+#include "library/page/mode_manage.h"
+#include "library/page/model_list.h"
+#include "library/page/search_model.h"
+#include "viewer/page/model_display.h"
 
-namespace Orvanta::UI {
+namespace Orvanta::App {
 
 const std::vector<RouteEntry>& RouteTable() {
   static const std::vector<RouteEntry> table = {
@@ -50,4 +69,29 @@ int RegisterAllRoutes() {
   return added;
 }
 
-}  // namespace Orvanta::UI
+int RegisterRoutes() {
+  using namespace Panel;
+  int added = 0;
+  added += RegisterRoute<LaunchPanel>() ? 1 : 0;
+  added += RegisterRoute<LoginRoot>() ? 1 : 0;
+  added += RegisterRoute<Login>() ? 1 : 0;
+  added += RegisterRoute<Register>() ? 1 : 0;
+  added += RegisterRoute<ForgetPwd>() ? 1 : 0;
+  added += RegisterRoute<VerificationCode>() ? 1 : 0;
+  added += RegisterRoute<PasswordSetting>() ? 1 : 0;
+  added += RegisterRoute<ModifyPwd>() ? 1 : 0;
+  added += RegisterRoute<UnableReceiveSMS>() ? 1 : 0;
+  added += RegisterRoute<UserInfo>() ? 1 : 0;
+  added += RegisterRoute<About>() ? 1 : 0;
+  added += RegisterRoute<Manual>() ? 1 : 0;
+  added += RegisterRoute<FeedBack>() ? 1 : 0;
+  added += RegisterRoute<FolderDetail>() ? 1 : 0;
+  added += RegisterRoute<SearchModel>() ? 1 : 0;
+  added += RegisterRoute<ModeManage>() ? 1 : 0;
+  added += RegisterRoute<ModelList>() ? 1 : 0;
+  added += RegisterRoute<HomePage>() ? 1 : 0;
+  added += RegisterRoute<ModelDisplay>() ? 1 : 0;
+  return added;
+}
+
+}  // namespace Orvanta::App

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "account/password_modify_type.h"
+#include "account/page/password_modify_type.h"
 #include "core/rx/observable.h"
 #include "ui/alerts/toast_util.h"
 #include "ui/nav/i_panel.h"

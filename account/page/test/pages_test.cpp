@@ -5,12 +5,13 @@
 #include <QPointer>
 #include <functional>
 
-#include "account/account_qml.h"
-#include "account/launcher.h"
-#include "account/login.h"
 #include "account/login_request.h"
-#include "account/login_root.h"
-#include "account/policy_update.h"
+#include "account/page/account_qml.h"
+#include "account/page/launcher.h"
+#include "account/page/login.h"
+#include "account/page/login_root.h"
+#include "account/page/policy_update.h"
+#include "app/route_table.h"
 #include "core/record/json.h"
 #include "library/page/home_page.h"
 #include "library/page/library_qml.h"
@@ -76,7 +77,7 @@ class AccountPagesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     UI::Testing::EnsureApp();
     RegisterAccountQmlTypes();
-    RegisterAccountRoutes();
+    App::RegisterRoutes();
     // The root page's tabs are the study library's.
     RegisterLibraryQmlTypes();
   }
@@ -109,6 +110,26 @@ class AccountPagesTest : public ::testing::Test {
     launcher = std::make_unique<Launcher>(f.root.get(), overlay, LoginStatusManager::Shared());
     launcher->Start();
     f.Advance(0ms);  // the stored password arrives
+  }
+
+  // A start after the first: the launch page was seen, the policy version `agreed` was
+  // agreed to (none when null), the service's policy is `current`; with `account`, its
+  // password and the agreement remembered; with `loginCount` the service signs in.
+  struct Restart {
+    const char* agreed = "2";
+    const char* current = "2";
+    Rx::Duration policyDelay{};
+    const char* account = nullptr;
+    const char* password = "demo1234";
+    int loginCount = 0;
+  };
+  void LaunchAgain(const Restart& r) {
+    fake.preferences.SetString("isFirstLaunch", "1");
+    if (r.agreed) fake.preferences.SetString("policyVersion", r.agreed);
+    if (r.account) Remember(r.account, r.password, true);
+    ScriptPolicy(r.current, r.policyDelay);
+    if (r.loginCount > 0) ScriptLogin(Envelope(200, "ok", UserJson(r.loginCount)));
+    Launch();
   }
 
   QString TopKey() {
@@ -217,11 +238,8 @@ TEST_F(AccountPagesTest, TheLaunchPageButtonsLeadToLoginAndRegistrationAtOnce) {
 }
 
 TEST_F(AccountPagesTest, ALinkWhoseBrowserCannotStartSaysSoAndCopiesTheAddress) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
   fake.preferences.SetString("policyUrl", "https://svc.test/privacy.html");
-  ScriptPolicy("2");
-  Launch();
+  LaunchAgain({});
   f.Advance(0ms);
   Login* page = LoginPage();
   ASSERT_NE(page, nullptr);
@@ -235,12 +253,7 @@ TEST_F(AccountPagesTest, ALinkWhoseBrowserCannotStartSaysSoAndCopiesTheAddress) 
 }
 
 TEST_F(AccountPagesTest, RememberedCredentialsSignInAutomaticallyToTheRootPage) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
-  Remember("13800000001", "demo1234", true);
-  ScriptPolicy("2", 10ms);
-  ScriptLogin(Envelope(200, "ok", UserJson(5)));
-  Launch();
+  LaunchAgain({.policyDelay = 10ms, .account = "13800000001", .loginCount = 5});
   ASSERT_EQ(TopKey(), "Login");
   Login* page = LoginPage();
   EXPECT_EQ(page->accountIF->property("text").toString(), "13800000001");
@@ -277,10 +290,8 @@ TEST_F(AccountPagesTest, RememberedCredentialsSignInAutomaticallyToTheRootPage) 
 }
 
 TEST_F(AccountPagesTest, ChangedPolicyAsksFirstAndDisagreeingSignsNobodyIn) {
-  fake.preferences.SetString("isFirstLaunch", "1");  // "policyVersion" absent: first start
-  Remember("13800000001", "demo1234", true);
-  ScriptPolicy("1");
-  Launch();
+  // "policyVersion" absent: the first start with a policy.
+  LaunchAgain({.agreed = nullptr, .current = "1", .account = "13800000001"});
   f.Advance(0ms);
   Login* page = LoginPage();
   ASSERT_NE(page, nullptr);
@@ -311,11 +322,7 @@ TEST_F(AccountPagesTest, ChangedPolicyAsksFirstAndDisagreeingSignsNobodyIn) {
 }
 
 TEST_F(AccountPagesTest, AgreeingToTheChangedPolicySwitchesTheAgreementOn) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "1");
-  Remember("13800000001", "demo1234", true);
-  ScriptPolicy("2");
-  Launch();
+  LaunchAgain({.agreed = "1", .account = "13800000001"});
   f.Advance(0ms);
   auto dialogs = FindAll<Utilities::PolicyUpdate>(f.root.get());
   ASSERT_EQ(dialogs.size(), 1u);
@@ -333,12 +340,8 @@ TEST_F(AccountPagesTest, AgreeingToTheChangedPolicySwitchesTheAgreementOn) {
 }
 
 TEST_F(AccountPagesTest, TypingFiltersEmojiAndTheButtonFollowsTheLiveRules) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
   // 14 characters with a digit: allowed live, not by the remembered rule.
-  Remember("13800000001", "abcdefghij1234", true);
-  ScriptPolicy("2");
-  Launch();
+  LaunchAgain({.account = "13800000001", .password = "abcdefghij1234"});
   f.Advance(0ms);
   Login* page = LoginPage();
   ASSERT_NE(page, nullptr);
@@ -387,10 +390,7 @@ TEST_F(AccountPagesTest, TypingFiltersEmojiAndTheButtonFollowsTheLiveRules) {
 }
 
 TEST_F(AccountPagesTest, ThreeQuickTapsSendOneRequestAndAWrongPasswordShowsTheMessage) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
-  ScriptPolicy("2");
-  Launch();
+  LaunchAgain({});
   f.Advance(0ms);
   Login* page = LoginPage();
   ASSERT_NE(page, nullptr);
@@ -429,12 +429,7 @@ TEST_F(AccountPagesTest, ThreeQuickTapsSendOneRequestAndAWrongPasswordShowsTheMe
 }
 
 TEST_F(AccountPagesTest, FirstLoginPushesTheProfileStepOverTheLoginPage) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
-  Remember("13800000002", "demo1234", true);
-  ScriptPolicy("2");
-  ScriptLogin(Envelope(200, "ok", UserJson(1)));
-  Launch();
+  LaunchAgain({.account = "13800000002", .loginCount = 1});
   f.Advance(0ms);
   f.Advance(0ms);
   EXPECT_EQ(LoginStatusManager::Shared().Status().Value(), LoginStatus::SetUserInfo);
@@ -449,12 +444,7 @@ TEST_F(AccountPagesTest, FirstLoginPushesTheProfileStepOverTheLoginPage) {
 }
 
 TEST_F(AccountPagesTest, SignInElsewhereOffersTheReLogin) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
-  Remember("13800000001", "demo1234", true);
-  ScriptPolicy("2");
-  ScriptLogin(Envelope(200, "ok", UserJson(5)));
-  Launch();
+  LaunchAgain({.account = "13800000001", .loginCount = 5});
   f.Advance(0ms);
   f.Advance(0ms);
   ASSERT_EQ(TopKey(), "LoginRoot");
@@ -492,12 +482,7 @@ TEST_F(AccountPagesTest, SignInElsewhereOffersTheReLogin) {
 }
 
 TEST_F(AccountPagesTest, TheRootPageForwardsPauseAndResumeAndSignsOut) {
-  fake.preferences.SetString("isFirstLaunch", "1");
-  fake.preferences.SetString("policyVersion", "2");
-  Remember("13800000001", "demo1234", true);
-  ScriptPolicy("2");
-  ScriptLogin(Envelope(200, "ok", UserJson(5)));
-  Launch();
+  LaunchAgain({.account = "13800000001", .loginCount = 5});
   f.Advance(0ms);
   f.Advance(0ms);
   auto* root = dynamic_cast<LoginRoot*>(launcher->navigator().TopPanel());

@@ -1,4 +1,4 @@
-#include "account/sms_countdown.h"
+#include "account/page/sms_countdown.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "account/unable_receive_sms.h"
+#include "account/page/unable_receive_sms.h"
 
 #include "ui/nav/navigator.h"
 

@@ -1,8 +1,8 @@
-#include "account/user_info.h"
+#include "account/page/user_info.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
 #include "account/login_status_manager.h"
+#include "account/page/form_helpers.h"
 #include "core/text/text.h"
 #include "net/network_link.h"
 #include "net/service_call.h"

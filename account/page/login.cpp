@@ -1,12 +1,12 @@
-#include "account/login.h"
+#include "account/page/login.h"
 
 #include <QColor>
 
-#include "account/form_helpers.h"
 #include "account/login_request.h"
 #include "account/login_status_manager.h"
+#include "account/page/form_helpers.h"
+#include "account/page/policy_update.h"
 #include "account/policy_check.h"
-#include "account/policy_update.h"
 #include "account/regex_util.h"
 #include "core/log/log.h"
 #include "core/rx/observable.h"

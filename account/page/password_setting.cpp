@@ -1,8 +1,8 @@
-#include "account/password_setting.h"
+#include "account/page/password_setting.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
 #include "account/login_status_manager.h"
+#include "account/page/form_helpers.h"
 #include "account/regex_util.h"
 #include "net/network_link.h"
 #include "net/service_call.h"

@@ -5,18 +5,19 @@
 #include <QMetaProperty>
 #include <functional>
 
-#include "account/about.h"
-#include "account/account_qml.h"
-#include "account/feed_back.h"
-#include "account/forget_pwd.h"
 #include "account/login_status_manager.h"
-#include "account/manual.h"
-#include "account/modify_pwd.h"
-#include "account/password_setting.h"
-#include "account/register.h"
+#include "account/page/about.h"
+#include "account/page/account_qml.h"
+#include "account/page/feed_back.h"
+#include "account/page/forget_pwd.h"
+#include "account/page/manual.h"
+#include "account/page/modify_pwd.h"
+#include "account/page/password_setting.h"
+#include "account/page/register.h"
+#include "account/page/user_info.h"
+#include "account/page/verification_code.h"
 #include "account/string_extension.h"
-#include "account/user_info.h"
-#include "account/verification_code.h"
+#include "app/route_table.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "platform/fake/fake_platform.h"
@@ -72,7 +73,7 @@ class AccountFlowsTest : public ::testing::Test {
   static void SetUpTestSuite() {
     UI::Testing::EnsureApp();
     RegisterAccountQmlTypes();
-    RegisterAccountRoutes();
+    App::RegisterRoutes();
     Utilities::RouteManager::Shared().Register("RootStub", "Test/RootStub");
   }
 

@@ -1,4 +1,4 @@
-#include "account/launcher.h"
+#include "account/page/launcher.h"
 
 #include "core/log/log.h"
 #include "ui/alerts/alert_util.h"

@@ -1,9 +1,9 @@
-#include "account/register.h"
+#include "account/page/register.h"
 
 #include "account/account_requests.h"
-#include "account/form_helpers.h"
 #include "account/login_status_manager.h"
-#include "account/password_modify_type.h"
+#include "account/page/form_helpers.h"
+#include "account/page/password_modify_type.h"
 #include "account/regex_util.h"
 #include "net/observable_response.h"
 #include "ui/nav/navigator.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "account/sms_countdown.h"
+#include "account/page/sms_countdown.h"
 #include "core/rx/subscription.h"
 #include "ui/nav/base_panel.h"
 

@@ -1,14 +1,15 @@
 #pragma once
 // The app's route table as data: each page kind's key, template path and the
 // diagnostic lines written when its registration succeeds. The app registers the
-// pages it has (any subset) at start-up, before the first page is created.
+// pages it has (any subset) at start-up, before the first page is created; page tests
+// register theirs from here too, so they run with the app's templates.
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "ui/nav/route_manager.h"
 
-namespace Orvanta::UI {
+namespace Orvanta::App {
 
 struct RouteEntry {
   QString key;
@@ -29,4 +30,7 @@ bool RegisterRoute() {
 // Every entry of the table; returns how many were newly registered.
 int RegisterAllRoutes();
 
-}  // namespace Orvanta::UI
+// The route of every page kind of this build; returns how many were new.
+int RegisterRoutes();
+
+}  // namespace Orvanta::App
