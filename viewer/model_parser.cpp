@@ -53,6 +53,10 @@ ImportMeshResult ModelParser::LoadMeshData(const DOs::TissueFileDescriptor& d) c
   } catch (const std::exception& e) {
     throw MeshLoadError(name, e.what());
   }
+  // The readers accept a header without data (the data then simply ends); a study file
+  // that yields no vertex at all is broken, not an empty tissue.
+  if (!result.MeshVertices || result.MeshVertices->empty())
+    throw MeshLoadError(name, "no triangles or lines");
   result.MeshName = name;
   result.ObjectVolume = d.volume;
   result.TissueID = d.id;

@@ -94,14 +94,24 @@ TEST(ModelParserTest, SavedEditTakesTheFirstFourEntryColour) {
 }
 
 TEST(ModelParserTest, BrokenFileNamesItsTissue) {
-  auto d = Descriptor(TrianglePly(), ".ply");
-  d.fileData.resize(d.fileData.size() / 2);
-  try {
-    Parser().LoadMeshData(d);
-    FAIL() << "a truncated file imported";
-  } catch (const MeshLoadError& e) {
-    EXPECT_EQ(e.Tissue(), "肝脏");
-    EXPECT_FALSE(e.Reason().empty());
+  auto truncated = TrianglePly();
+  truncated.resize(truncated.size() / 2);
+  const std::string garbage = "ply\nformat nonsense\n";
+  const std::string noVertices = "ply\nformat ascii 1.0\nelement vertex 0\nend_header\n";
+  // A file that names itself a model but holds none is as broken as a cut-off one: the
+  // page must not show an empty tissue as loaded.
+  for (const auto& [bytes, ext] : std::vector<std::pair<std::vector<uint8_t>, std::string>>{
+           {truncated, ".ply"},
+           {{garbage.begin(), garbage.end()}, ".ply"},
+           {{noVertices.begin(), noVertices.end()}, ".ply"},
+           {{}, ".stl"}}) {
+    try {
+      Parser().LoadMeshData(Descriptor(bytes, ext));
+      ADD_FAILURE() << "imported: " << std::string(bytes.begin(), bytes.end());
+    } catch (const MeshLoadError& e) {
+      EXPECT_EQ(e.Tissue(), "肝脏");
+      EXPECT_FALSE(e.Reason().empty());
+    }
   }
 }
 
