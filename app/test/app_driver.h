@@ -23,6 +23,7 @@
 #include "account/page/login.h"
 #include "account/page/login_root.h"
 #include "app/application.h"
+#include "app/test/e2e_fixture.h"
 #include "server/demo/demo_seeder.h"
 #include "server/study_server.h"
 #include "ui/alerts/alert_content.h"
@@ -31,18 +32,6 @@
 #include "ui/nav/navigator.h"
 
 namespace Orvanta::App::Testing {
-
-inline QGuiApplication& EnsureApp() {
-  static int argc = 1;
-  static char name[] = "orvanta_e2e";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("Orvanta"));
-    return new QGuiApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // The demo service with its accounts, in a temporary data directory.
 struct DemoService {
@@ -72,10 +61,13 @@ struct DemoService {
   std::vector<Server::DemoAccount> accounts;
 };
 
-class AppDriver : public ::testing::Test {
+// The shared fixture with the service in this process, a slower tap (past the
+// navigation throttle) and the model page's gestures, alerts and toasts.
+class AppDriver : public AppE2EFixture {
  protected:
+  AppDriver() { tapSettleMs = 300; }
   void SetUp() override {
-    EnsureApp();
+    EnsureGuiApp("orvanta_e2e");
     shots = QStringLiteral(ORVANTA_E2E_SHOTS) + "/" +
             QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(shots).removeRecursively();
@@ -84,16 +76,8 @@ class AppDriver : public ::testing::Test {
   void TearDown() override { Stop(); }
 
   void Start(const DemoService& service) {
-    AppSettings settings;
-    settings.host = service.server->BaseUrl();
-    settings.caFile = service.server->CaCertificate().string();
-    settings.debugLog = true;
-    app = std::make_unique<Application>(settings);
-    ASSERT_EQ(app->SetupError(), "");
-    window = app->Window();
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    StartApp(QString::fromStdString(service.server->BaseUrl()),
+             QString::fromStdString(service.server->CaCertificate().string()));
   }
   void Stop() {
     app.reset();
@@ -101,20 +85,6 @@ class AppDriver : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  UI::Navigator& Nav() { return app->Launcher().navigator(); }
-  QString TopKey() {
-    UI::IPanel* top = Nav().TopPanel();
-    return top ? top->key() : QString();
-  }
-  bool WaitForPage(const QString& key, int ms = 20000) {
-    const bool ok = QTest::qWaitFor([&] { return TopKey() == key; }, ms);
-    QTest::qWait(700);  // slides and first frames
-    return ok;
-  }
-  template <class T>
-  T* Top() {
-    return dynamic_cast<T*>(Nav().TopPanel());
-  }
   template <class T>
   T* Tab(int index) {
     auto* root = Top<Panel::LoginRoot>();
@@ -122,14 +92,7 @@ class AppDriver : public ::testing::Test {
     auto* item = root->TabBar()->BottomItems().at(size_t(index));
     return dynamic_cast<T*>(item->panelConfiguration()->Panel());
   }
-  // A visible item named `name` inside the canvas (pages, alerts, dialogs).
-  QQuickItem* Named(const QString& name, QQuickItem* under = nullptr) const {
-    QQuickItem* root = under ? under : app->Canvas();
-    for (QQuickItem* item : root->findChildren<QQuickItem*>(name))
-      if (item->isVisible() && item->opacity() > 0) return item;
-    return nullptr;
-  }
-  // The same by the visual tree (items made from templates at run time).
+  // An item by the visual tree (items made from templates at run time).
   static QQuickItem* Find(QQuickItem* in, const QString& name) {
     if (!in) return nullptr;
     for (QQuickItem* child : in->childItems()) {
@@ -137,21 +100,6 @@ class AppDriver : public ::testing::Test {
       if (QQuickItem* found = Find(child, name)) return found;
     }
     return nullptr;
-  }
-  template <class T>
-  T* Visible() const {
-    for (T* item : app->Canvas()->findChildren<T*>())
-      if (item->isVisible()) return item;
-    return nullptr;
-  }
-  QPoint Center(QQuickItem* item) const {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  }
-  void Tap(QQuickItem* item, int settle = 300) {
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, Center(item));
-    QTest::qWait(settle);  // past the navigation throttle
   }
   void TapAt(QPoint at, int settle = 300) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
@@ -171,29 +119,6 @@ class AppDriver : public ::testing::Test {
     QTest::keyClick(window, key);
     QTest::qWait(300);
   }
-  // Latin letters as keys, anything else committed through the input method.
-  void TypeInto(QQuickItem* field, const QString& text) {
-    ASSERT_NE(field, nullptr);
-    Tap(field, 100);
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const QChar c : text) {
-      if (c.unicode() < 128) {
-        QTest::keyClick(window, char(c.unicode()));
-      } else {
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(c));
-        QCoreApplication::sendEvent(window->focusObject(), &commit);
-      }
-    }
-    QTest::qWait(50);
-  }
-  QImage Shot(const QString& name) {
-    QTest::qWait(150);
-    const QImage image = window->grabWindow();
-    image.save(shots + "/" + name + ".png");
-    return image;
-  }
   void AgreeToPolicy() {
     if (!QTest::qWaitFor([&] { return Named("agree") != nullptr; }, 4000)) return;
     QTest::qWait(100);
@@ -203,12 +128,7 @@ class AppDriver : public ::testing::Test {
   void SignIn(const Server::DemoAccount& account, const QString& password) {
     ASSERT_TRUE(WaitForPage("Login"));
     AgreeToPolicy();
-    auto* page = Top<Panel::Login>();
-    ASSERT_NE(page, nullptr);
-    TypeInto(page->accountIF, QString::fromStdString(account.phone));
-    TypeInto(page->passwordIF, password);
-    if (!page->agreementToggle->property("checked").toBool()) Tap(page->agreementToggle);
-    Tap(page->loginButton);
+    ASSERT_NO_FATAL_FAILURE(SubmitLogin(QString::fromStdString(account.phone), password));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return TopKey() == "LoginRoot" || TopKey() == "UserInfo"; }, 20000));
     if (TopKey() == "UserInfo") {
@@ -232,10 +152,6 @@ class AppDriver : public ::testing::Test {
   bool WaitForToast(const QString& text, int ms = 10000) {
     return QTest::qWaitFor([&] { return Toasts().contains(text); }, ms);
   }
-
-  QString shots;
-  std::unique_ptr<Application> app;
-  QQuickWindow* window = nullptr;
 };
 
 }  // namespace Orvanta::App::Testing

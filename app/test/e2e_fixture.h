@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "account/page/login.h"
@@ -122,16 +123,19 @@ class AppE2EFixture : public ::testing::Test {
   QPoint Center(QQuickItem* item) const {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
   }
-  void Tap(QQuickItem* item) {
+  // A click on the item's centre, then `settleMs` (default `tapSettleMs`) for what it
+  // starts.
+  void Tap(QQuickItem* item, int settleMs = -1) {
     ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, Center(item));
-    QTest::qWait(tapSettleMs);
+    QTest::qWait(settleMs < 0 ? tapSettleMs : settleMs);
   }
   // Replaces the field's text as typed; characters beyond ASCII come through the input
   // method, as an IME commits them.
   void TypeInto(QQuickItem* field, const QString& text) {
     ASSERT_NE(field, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Tap(field));
+    ASSERT_NO_FATAL_FAILURE(Tap(field, std::min(tapSettleMs, 100)));
     ASSERT_TRUE(field->hasActiveFocus()) << field->objectName().toStdString();
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Backspace);

@@ -54,7 +54,7 @@ int Changed(const QImage& a, const QImage& b, const QRect& area) {
 class ModelDisplayE2E : public Testing::AppDriver {
  protected:
   static void SetUpTestSuite() {
-    Testing::EnsureApp();
+    Testing::EnsureGuiApp("orvanta_e2e");
     service = new Testing::DemoService(kPassword);
   }
   static void TearDownTestSuite() {

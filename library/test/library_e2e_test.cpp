@@ -88,7 +88,7 @@ void SeedStudies(Server::ServerContext& ctx, const std::string& owner, int count
 class LibraryE2E : public App::Testing::AppDriver {
  protected:
   static void SetUpTestSuite() {
-    App::Testing::EnsureApp();
+    App::Testing::EnsureGuiApp("orvanta_e2e");
     service = new App::Testing::DemoService(
         kPassword, [](Server::ServerContext& ctx, const auto& accounts) {
           const std::string first = accounts.at(0).id;
