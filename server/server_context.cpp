@@ -3,8 +3,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "server/storage/file_util.h"
+#include "server/storage/pg_storage.h"
 #include "server/storage/sqlite_storage.h"
 
 namespace Orvanta::Server {
@@ -23,6 +25,14 @@ size_t DatabaseConnections(const ServerSettings& s) {
   return s.dbConnections != 0 ? s.dbConnections : s.threads + 1;
 }
 
+std::unique_ptr<Storage> OpenStorage(const ServerSettings& s) {
+  if (s.database.empty())
+    return std::make_unique<SqliteStorage>(s.dataDir / "orvanta-server.db", DatabaseConnections(s));
+  if (IsPostgresUrl(s.database))
+    return std::make_unique<PgStorage>(s.database, DatabaseConnections(s));
+  throw std::runtime_error("--database takes a postgresql:// address");
+}
+
 }  // namespace
 
 size_t DefaultServiceThreads() {
@@ -37,8 +47,7 @@ ServerContext::ServerContext(ServerSettings s)
       clock(ClockOf(settings)),
       filesDir(PrivateDirectory(PrivateDirectory(settings.dataDir) / "files")),
       coversDir(PrivateDirectory(settings.dataDir / "covers")),
-      ownStorage(std::make_unique<SqliteStorage>(settings.dataDir / "orvanta-server.db",
-                                                 DatabaseConnections(settings))),
+      ownStorage(OpenStorage(settings)),
       storage(*ownStorage),
       hasher(settings.passwordCost),
       tokens(storage, *clock, settings.tokenLifetime),

@@ -219,6 +219,7 @@ class BolaMatrix : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     aliceSide_ = {&alice_, &a1_, OwnFormula(alice_)};
     bobSide_ = {&bob_, &b1_, OwnFormula(bob_)};
     // Give both users edits and overlays, so that "unchanged" means something.
