@@ -55,9 +55,9 @@ ServerContext::ServerContext(ServerSettings s)
                   ? settings.smsSink
                   : std::make_shared<OutboxSmsSink>(settings.dataDir / "sms-outbox.log", *clock)),
       sms(*clock, *smsSink, settings.sms),
-      loginGuard(*clock, settings.maxFailedLogins),
-      loginAddressGuard(*clock, settings.maxFailedLoginsPerAddress),
-      smsAddressGuard(*clock, settings.smsPerAddressPerHour),
-      shareGuard(*clock, settings.maxShareMisses) {}
+      loginGuard(storage, *clock, "login", settings.maxFailedLogins),
+      loginAddressGuard(storage, *clock, "login-address", settings.maxFailedLoginsPerAddress),
+      smsAddressGuard(storage, *clock, "sms-address", settings.smsPerAddressPerHour),
+      shareGuard(storage, *clock, "share", settings.maxShareMisses) {}
 
 }  // namespace Orvanta::Server

@@ -117,6 +117,13 @@ constexpr const char* kSchema[] = {
       userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
       reason TEXT NOT NULL,
       createTime TEXT NOT NULL))sql",
+    R"sql(CREATE TABLE IF NOT EXISTS attempts(
+      seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+      scope TEXT NOT NULL,
+      key TEXT NOT NULL,
+      at BIGINT NOT NULL))sql",
+    "CREATE INDEX IF NOT EXISTS attempts_key ON attempts(scope, key, at)",
+    "CREATE INDEX IF NOT EXISTS attempts_at ON attempts(scope, at)",
     R"sql(CREATE TABLE IF NOT EXISTS meta(
       key TEXT PRIMARY KEY,
       value TEXT NOT NULL))sql",
@@ -564,6 +571,22 @@ class PgSession : public StorageSession {
         "excluded.position",
         department.id.value_or(""), department.name.value_or(""), department.type.value_or(""),
         position);
+  }
+
+  int CountAttempts(const std::string& scope, const std::string& key, int64_t after) override {
+    return tx_
+        .exec_params("SELECT count(*) FROM attempts WHERE scope = $1 AND key = $2 AND at > $3",
+                     scope, key, after)[0][0]
+        .as<int>();
+  }
+  void RecordAttempt(const std::string& scope, const std::string& key, int64_t at,
+                     int64_t expiredBy, int keep) override {
+    tx_.exec_params("DELETE FROM attempts WHERE scope = $1 AND at <= $2", scope, expiredBy);
+    tx_.exec_params("INSERT INTO attempts(scope, key, at) VALUES($1, $2, $3)", scope, key, at);
+    tx_.exec_params(
+        "DELETE FROM attempts WHERE scope = $1 AND key = $2 AND seq NOT IN (SELECT seq FROM "
+        "attempts WHERE scope = $1 AND key = $2 ORDER BY at DESC, seq DESC LIMIT $3)",
+        scope, key, keep);
   }
 
   bool Seeded(const std::string& key) override {

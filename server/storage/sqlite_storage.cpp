@@ -126,6 +126,35 @@ class SqliteSession : public StorageSession {
     DepartmentStore::Put(db_, department, position);
   }
 
+  int CountAttempts(const std::string& scope, const std::string& key, int64_t after) override {
+    Prepared q(db_, "SELECT count(*) FROM attempts WHERE scope = ? AND key = ? AND at > ?");
+    q->bind(1, scope);
+    q->bind(2, key);
+    q->bind(3, after);
+    q->executeStep();
+    return q->getColumn(0).getInt();
+  }
+  void RecordAttempt(const std::string& scope, const std::string& key, int64_t at,
+                     int64_t expiredBy, int keep) override {
+    Prepared expire(db_, "DELETE FROM attempts WHERE scope = ? AND at <= ?");
+    expire->bind(1, scope);
+    expire->bind(2, expiredBy);
+    expire->exec();
+    Prepared insert(db_, "INSERT INTO attempts(scope, key, at) VALUES(?, ?, ?)");
+    insert->bind(1, scope);
+    insert->bind(2, key);
+    insert->bind(3, at);
+    insert->exec();
+    Prepared trim(
+        db_,
+        "DELETE FROM attempts WHERE scope = ?1 AND key = ?2 AND seq NOT IN (SELECT seq "
+        "FROM attempts WHERE scope = ?1 AND key = ?2 ORDER BY at DESC, seq DESC LIMIT ?3)");
+    trim->bind(1, scope);
+    trim->bind(2, key);
+    trim->bind(3, keep);
+    trim->exec();
+  }
+
   bool Seeded(const std::string& key) override {
     Prepared q(db_, "SELECT 1 FROM meta WHERE key = ?");
     q->bind(1, key);

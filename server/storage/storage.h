@@ -93,6 +93,13 @@ class StorageSession {
   virtual std::vector<DOs::DepartmentInfo> Departments() = 0;
   virtual void PutDepartment(const DOs::DepartmentInfo& department, int position) = 0;
 
+  // Attempts counted by a limiter (`scope`) per key, in unix microseconds: how many came
+  // after `after`; and one more at `at`, forgetting the scope's attempts at or before
+  // `expiredBy` and keeping at most the newest `keep` of the key.
+  virtual int CountAttempts(const std::string& scope, const std::string& key, int64_t after) = 0;
+  virtual void RecordAttempt(const std::string& scope, const std::string& key, int64_t at,
+                             int64_t expiredBy, int keep) = 0;
+
   // Markers of what has been seeded once.
   virtual bool Seeded(const std::string& key) = 0;
   virtual void MarkSeeded(const std::string& key) = 0;

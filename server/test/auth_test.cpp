@@ -296,6 +296,9 @@ TEST_F(AccountLock, TooManyFailedLoginsLockTheAccountForAnHour) {
   EXPECT_TRUE(r.Data().is_null());
   EXPECT_EQ(LoginAs("Phone", bob_.phone, bob_.password).Code(), 200) << "other accounts sign in";
   EXPECT_EQ(CodeWith(alice_.token), 200) << "existing sessions are not affected";
+  Restart();
+  EXPECT_EQ(LoginAs("Phone", alice_.phone, alice_.password).Code(), 429)
+      << "a restart keeps the lock";
   clock_->Advance(std::chrono::minutes(59));
   EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 429);
   clock_->Advance(std::chrono::minutes(1));
@@ -331,6 +334,7 @@ TEST_F(Auth, OneAddressCannotLockAccountsNorSprayPasswords) {
   // 30 failures, whatever account it tries next, even with the right password.
   for (int i = 0; i < 30; ++i)
     ASSERT_EQ(LoginAs("Phone", "139222200" + std::to_string(10 + i), "spray1234").Code(), 400) << i;
+  Restart();  // what the limit needs outlives the process
   const Response slowed = LoginAs("Phone", alice_.phone, alice_.password);
   EXPECT_EQ(slowed.Code(), 429);
   EXPECT_EQ(slowed.Message(), "登录失败次数过多，请一小时后再试");

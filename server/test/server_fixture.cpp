@@ -121,6 +121,7 @@ void ServerFixture::SetUp() {
   settings.dbConnections = 4;
   settings.database = TestDatabaseUrl();
   Configure(settings);
+  settings_ = settings;
   server_ = std::make_unique<StudyServer>(settings);
 
   ServerContext& ctx = server_->Context();
@@ -141,17 +142,29 @@ void ServerFixture::SetUp() {
   b1_ = AddStudy(bob_.id, "PC", "Bob liver", 2, 2, 15);
   s1_ = AddStudy("", "PS", "Sample liver", 2, 1, 300, true);
 
+  StartClient();
+
+  alice_.token = Login(alice_.phone, alice_.password, "ALICE-PHONE");
+  bob_.token = Login(bob_.phone, bob_.password, "BOB-PHONE");
+  ASSERT_FALSE(alice_.token.empty());
+  ASSERT_FALSE(bob_.token.empty());
+}
+
+void ServerFixture::StartClient() {
   server_->Start();
   client_ = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->Port());
   client_->set_ca_cert_path(server_->CaCertificate().string());
   client_->enable_server_certificate_verification(true);
   client_->set_connection_timeout(5);
   client_->set_read_timeout(10);
+}
 
-  alice_.token = Login(alice_.phone, alice_.password, "ALICE-PHONE");
-  bob_.token = Login(bob_.phone, bob_.password, "BOB-PHONE");
-  ASSERT_FALSE(alice_.token.empty());
-  ASSERT_FALSE(bob_.token.empty());
+void ServerFixture::Restart() {
+  client_.reset();
+  server_->Stop();
+  server_.reset();
+  server_ = std::make_unique<StudyServer>(settings_);
+  StartClient();
 }
 
 void ServerFixture::TearDown() {
