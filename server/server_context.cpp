@@ -54,7 +54,8 @@ ServerContext::ServerContext(ServerSettings s)
       smsSink(settings.smsSink
                   ? settings.smsSink
                   : std::make_shared<OutboxSmsSink>(settings.dataDir / "sms-outbox.log", *clock)),
-      sms(*clock, *smsSink, settings.sms),
+      sms(storage, *clock, *smsSink, settings.sms,
+          SmsService::LoadOrCreateKey(settings.dataDir / "sms-code.key")),
       loginGuard(storage, *clock, "login", settings.maxFailedLogins),
       loginAddressGuard(storage, *clock, "login-address", settings.maxFailedLoginsPerAddress),
       smsAddressGuard(storage, *clock, "sms-address", settings.smsPerAddressPerHour),

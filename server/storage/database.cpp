@@ -118,6 +118,11 @@ constexpr const char* kSchema[] = {
       at INTEGER NOT NULL))sql",
     "CREATE INDEX IF NOT EXISTS attempts_key ON attempts(scope, key, at)",
     "CREATE INDEX IF NOT EXISTS attempts_at ON attempts(scope, at)",
+    R"sql(CREATE TABLE IF NOT EXISTS sms_codes(
+      phone TEXT PRIMARY KEY,
+      keyedDigest BLOB NOT NULL,
+      expiresAt INTEGER NOT NULL,
+      wrongTries INTEGER NOT NULL))sql",
     R"sql(CREATE TABLE IF NOT EXISTS meta(
       key TEXT PRIMARY KEY,
       value TEXT NOT NULL))sql",

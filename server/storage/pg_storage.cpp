@@ -124,6 +124,11 @@ constexpr const char* kSchema[] = {
       at BIGINT NOT NULL))sql",
     "CREATE INDEX IF NOT EXISTS attempts_key ON attempts(scope, key, at)",
     "CREATE INDEX IF NOT EXISTS attempts_at ON attempts(scope, at)",
+    R"sql(CREATE TABLE IF NOT EXISTS sms_codes(
+      phone TEXT PRIMARY KEY,
+      keyedDigest BYTEA NOT NULL,
+      expiresAt BIGINT NOT NULL,
+      wrongTries INTEGER NOT NULL))sql",
     R"sql(CREATE TABLE IF NOT EXISTS meta(
       key TEXT PRIMARY KEY,
       value TEXT NOT NULL))sql",
@@ -589,6 +594,28 @@ class PgSession : public StorageSession {
         scope, key, keep);
   }
 
+  std::optional<SmsCode> SmsCodeOf(const std::string& phone) override {
+    const pqxx::result r = tx_.exec_params(
+        "SELECT keyedDigest, expiresAt, wrongTries FROM sms_codes WHERE phone = $1", phone);
+    if (r.empty()) return std::nullopt;
+    SmsCode code;
+    const pqxx::binarystring digest(r[0][0]);
+    code.keyedDigest.assign(digest.begin(), digest.end());
+    code.expiresAt = r[0][1].as<int64_t>();
+    code.wrongTries = r[0][2].as<int>();
+    return code;
+  }
+  void PutSmsCode(const std::string& phone, const SmsCode& code) override {
+    tx_.exec_params(
+        "INSERT INTO sms_codes(phone, keyedDigest, expiresAt, wrongTries) VALUES($1, $2, $3, $4) "
+        "ON CONFLICT(phone) DO UPDATE SET keyedDigest = excluded.keyedDigest, expiresAt = "
+        "excluded.expiresAt, wrongTries = excluded.wrongTries",
+        phone, Bytes(code.keyedDigest), code.expiresAt, code.wrongTries);
+  }
+  void DeleteSmsCode(const std::string& phone) override {
+    tx_.exec_params("DELETE FROM sms_codes WHERE phone = $1", phone);
+  }
+
   bool Seeded(const std::string& key) override {
     return !tx_.exec_params("SELECT 1 FROM meta WHERE key = $1", key).empty();
   }
@@ -686,7 +713,7 @@ std::string PgStorage::Snapshot() {
     pqxx::read_transaction tx(c->c);
     for (const pqxx::row& t :
          tx.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                 "'public' ORDER BY table_name")) {
+                 "'public' AND table_name <> 'attempts' ORDER BY table_name")) {
       const std::string table = t[0].as<std::string>();
       text += "[" + table + "]\n";
       // The names come from the database's own catalogue, quoted as identifiers.

@@ -155,6 +155,35 @@ class SqliteSession : public StorageSession {
     trim->exec();
   }
 
+  std::optional<SmsCode> SmsCodeOf(const std::string& phone) override {
+    Prepared q(db_, "SELECT keyedDigest, expiresAt, wrongTries FROM sms_codes WHERE phone = ?");
+    q->bind(1, phone);
+    if (!q->executeStep()) return std::nullopt;
+    SmsCode code;
+    const SQLite::Column digest = q->getColumn(0);
+    const auto* bytes = static_cast<const uint8_t*>(digest.getBlob());
+    code.keyedDigest.assign(bytes, bytes + digest.getBytes());
+    code.expiresAt = q->getColumn(1).getInt64();
+    code.wrongTries = q->getColumn(2).getInt();
+    return code;
+  }
+  void PutSmsCode(const std::string& phone, const SmsCode& code) override {
+    Prepared q(db_,
+               "INSERT INTO sms_codes(phone, keyedDigest, expiresAt, wrongTries) VALUES(?, ?, ?, "
+               "?) ON CONFLICT(phone) DO UPDATE SET keyedDigest = excluded.keyedDigest, "
+               "expiresAt = excluded.expiresAt, wrongTries = excluded.wrongTries");
+    q->bind(1, phone);
+    q->bind(2, code.keyedDigest.data(), static_cast<int>(code.keyedDigest.size()));
+    q->bind(3, code.expiresAt);
+    q->bind(4, code.wrongTries);
+    q->exec();
+  }
+  void DeleteSmsCode(const std::string& phone) override {
+    Prepared q(db_, "DELETE FROM sms_codes WHERE phone = ?");
+    q->bind(1, phone);
+    q->exec();
+  }
+
   bool Seeded(const std::string& key) override {
     Prepared q(db_, "SELECT 1 FROM meta WHERE key = ?");
     q->bind(1, key);
@@ -195,7 +224,7 @@ std::string SqliteStorage::Snapshot() {
     std::vector<std::string> tables;
     SQLite::Statement names(db,
                             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                            "'sqlite_%' ORDER BY name");
+                            "'sqlite_%' AND name <> 'attempts' ORDER BY name");
     while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
     for (const std::string& table : tables) {
       text += "[" + table + "]\n";

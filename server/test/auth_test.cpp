@@ -206,6 +206,19 @@ TEST_F(Auth, NoSecretReachesTheLog) {
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
+TEST_F(Auth, PendingCodesAndSendCountsOutliveARestart) {
+  const std::string phone = "13900000043";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  ASSERT_EQ(Check(phone, Other(code)).Message(), "验证码错误");
+  Restart();
+  EXPECT_EQ(SendSms(phone).Message(), "验证码发送过于频繁，请稍后再试");
+  EXPECT_EQ(Check(phone, code).Data(), "验证成功");
+  // The wrong try before the restart still counts: four more kill the code.
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Check(phone, Other(code)).Message(), "验证码错误");
+  EXPECT_EQ(Check(phone, code).Message(), "验证码已失效，请重新获取");
+}
+
 TEST_F(Auth, SmsSendingIsLimitedPerPhone) {
   const std::string phone = "13900000041";
   EXPECT_EQ(SendSms(phone).Code(), 200);
