@@ -318,6 +318,54 @@ TEST_F(AccountLock, TooManyFailedLoginsLockTheAccountForAnHour) {
   EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 200);
 }
 
+// A second node of the service on the same database and data directory, as behind a
+// load balancer.
+class TwoNodes : public AccountLock {
+ protected:
+  void SetUp() override {
+    AccountLock::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    nodeB_ = std::make_unique<StudyServer>(settings_);
+    nodeB_->Start();
+    clientB_ = std::make_unique<httplib::SSLClient>("127.0.0.1", nodeB_->Port());
+    clientB_->set_ca_cert_path(nodeB_->CaCertificate().string());
+    clientB_->enable_server_certificate_verification(true);
+    clientB_->set_read_timeout(10);
+  }
+  void TearDown() override {
+    clientB_.reset();
+    if (nodeB_) nodeB_->Stop();
+    nodeB_.reset();
+    AccountLock::TearDown();
+  }
+  // Runs the requests of `f` against node B instead of node A.
+  template <class F>
+  auto OnB(F f) {
+    std::swap(client_, clientB_);
+    auto result = f();
+    std::swap(client_, clientB_);
+    return result;
+  }
+
+  std::unique_ptr<StudyServer> nodeB_;
+  std::unique_ptr<httplib::SSLClient> clientB_;
+};
+
+TEST_F(TwoNodes, CodesLocksAndSessionsHoldOnEveryNode) {
+  const std::string phone = "13900000044";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  EXPECT_EQ(OnB([&] { return SendSms(phone); }).Message(), "验证码发送过于频繁，请稍后再试");
+  EXPECT_EQ(OnB([&] { return Check(phone, code); }).Data(), "验证成功")
+      << "sent on A, checked on B";
+  EXPECT_EQ(OnB([&] { return CodeWith(alice_.token); }), 200) << "a session of A is one of B";
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(LoginAs("Phone", alice_.phone, "wrongpass1").Code(), 400) << i;
+  const Response onB = OnB([&] { return LoginAs("Phone", alice_.phone, alice_.password); });
+  EXPECT_EQ(onB.Code(), 429) << "the lock set through A holds on B";
+  EXPECT_EQ(onB.Message(), "登录失败次数过多，请一小时后再试");
+}
+
 TEST_F(AccountLock, UnknownAccountsAreLimitedToo) {
   for (int i = 0; i < 100; ++i)
     ASSERT_EQ(LoginAs("Phone", "13911110000", "wrongpass1").Code(), 400);
