@@ -8,7 +8,8 @@
 # Usage: server/cluster/run-cluster.sh [BINARY] [NODES] [-- COMMAND ...]
 #   Without a command the cluster runs for ORVANTA_CLUSTER_SECONDS (default 300) or until
 #   interrupted. With one, COMMAND runs with CLUSTER_URL (haproxy's base URL), CLUSTER_CA,
-#   CLUSTER_NODE_PIDS and CLUSTER_NODE_URLS in its environment, then everything stops.
+#   CLUSTER_DATABASE, CLUSTER_HAPROXY_LOG, CLUSTER_NODE_PIDS and CLUSTER_NODE_URLS in its
+#   environment, then everything stops.
 #   ORVANTA_CLUSTER_NODE_CPUS (e.g. "9,10 11,12") pins node i to the i-th core list.
 set -euo pipefail
 
@@ -98,6 +99,8 @@ ca="$work/data/tls/ca.pem"
   echo "defaults"
   echo "  mode tcp"
   echo "  timeout connect 5s"
+  echo "  retries 2"
+  echo "  option redispatch 1"  # a refused connection goes to another node at once
   echo "  timeout client 60s"
   echo "  timeout server 60s"
   echo "frontend nodes_in"
@@ -122,6 +125,8 @@ curl -sS --max-time 10 --cacert "$ca" "https://127.0.0.1:$lb_port/api/health" > 
 
 export CLUSTER_URL="https://127.0.0.1:$lb_port/"
 export CLUSTER_CA="$ca"
+export CLUSTER_DATABASE="$database"
+export CLUSTER_HAPROXY_LOG="$work/haproxy.log"
 export CLUSTER_NODE_PIDS="${node_pids[*]}"
 export CLUSTER_NODE_URLS="${node_urls[*]}"
 echo "== cluster ready: $CLUSTER_URL (CA $CLUSTER_CA), nodes ${node_urls[*]} (pids ${node_pids[*]})"
