@@ -10,7 +10,8 @@
 #   interrupted. With one, COMMAND runs with CLUSTER_URL (haproxy's base URL), CLUSTER_CA,
 #   CLUSTER_DATABASE, CLUSTER_HAPROXY_LOG, CLUSTER_NODE_PIDS and CLUSTER_NODE_URLS in its
 #   environment, then everything stops.
-#   ORVANTA_CLUSTER_NODE_CPUS (e.g. "9,10 11,12") pins node i to the i-th core list.
+#   ORVANTA_CLUSTER_NODE_CPUS (e.g. "9,10 11,12") pins node i to the i-th core list;
+#   ORVANTA_CLUSTER_PG_CPUS and ORVANTA_CLUSTER_LB_CPUS pin PostgreSQL and haproxy.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -62,7 +63,7 @@ done
 echo "== PostgreSQL on 127.0.0.1:$pg_port ($work/pg)"
 "${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg" -U orvanta -A trust -E UTF8 --no-locale \
   > "$work/initdb.log" 2>&1 || { cat "$work/initdb.log"; exit 1; }
-"${as_pg[@]}" "$pg_bin/postgres" -D "$work/pg" -p "$pg_port" -k "$work" \
+${ORVANTA_CLUSTER_PG_CPUS:+taskset -c "$ORVANTA_CLUSTER_PG_CPUS"} "${as_pg[@]}" "$pg_bin/postgres" -D "$work/pg" -p "$pg_port" -k "$work" \
   -c listen_addresses=127.0.0.1 > "$work/pg.log" 2>&1 &
 pg_pid=$!
 for _ in $(seq 1 100); do
@@ -114,7 +115,7 @@ ca="$work/data/tls/ca.pem"
     echo "  server node$i 127.0.0.1:$((base_port + 1 + i)) check check-ssl verify required ca-file $ca inter 500 fall 2 rise 2"
   done
 } > "$work/haproxy.cfg"
-haproxy -db -f "$work/haproxy.cfg" > "$work/haproxy.log" 2>&1 &
+${ORVANTA_CLUSTER_LB_CPUS:+taskset -c "$ORVANTA_CLUSTER_LB_CPUS"} haproxy -db -f "$work/haproxy.cfg" > "$work/haproxy.log" 2>&1 &
 lb_pid=$!
 for _ in $(seq 1 50); do
   [ -n "$(ss -Htln "sport = :$lb_port")" ] && break

@@ -4,6 +4,8 @@
 #include <pqxx/pqxx>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 #include "server/auth/random.h"
 
@@ -252,99 +254,111 @@ const char* AnnotationTable(Annotation kind) {
   throw std::logic_error("unknown annotation kind");
 }
 
+// The prepared statements of one connection, by SQL text (a fixed set of texts).
+class Statements {
+ public:
+  explicit Statements(pqxx::connection& c) : c_(c) {}
+  const std::string& Name(const std::string& sql) {
+    const auto it = names_.find(sql);
+    if (it != names_.end()) return it->second;
+    std::string name = "q" + std::to_string(names_.size());
+    c_.prepare(name, sql);
+    return names_.emplace(sql, std::move(name)).first->second;
+  }
+
+ private:
+  pqxx::connection& c_;
+  std::unordered_map<std::string, std::string> names_;
+};
+
 class PgSession : public StorageSession {
  public:
-  explicit PgSession(pqxx::transaction_base& tx) : tx_(tx) {}
+  PgSession(pqxx::transaction_base& tx, Statements& statements)
+      : tx_(tx), statements_(statements) {}
 
   std::optional<UserRow> UserById(const std::string& id) override {
     const pqxx::result r =
-        tx_.exec_params(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = $1", id);
+        Run(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = $1", id);
     if (r.empty()) return std::nullopt;
     return ReadUser(r[0]);
   }
   std::optional<UserRow> UserByPhone(const std::string& phone) override {
-    const pqxx::result r = tx_.exec_params(
-        std::string("SELECT ") + kUserColumns + " FROM users WHERE phone = $1", phone);
+    const pqxx::result r =
+        Run(std::string("SELECT ") + kUserColumns + " FROM users WHERE phone = $1", phone);
     if (r.empty()) return std::nullopt;
     return ReadUser(r[0]);
   }
   bool PhoneTaken(const std::string& phone) override {
-    return !tx_.exec_params("SELECT 1 FROM users WHERE phone = $1", phone).empty();
+    return !Run("SELECT 1 FROM users WHERE phone = $1", phone).empty();
   }
   std::string NewUserId() override {
     for (;;) {
       std::string id = Random::UserId();
-      if (tx_.exec_params("SELECT 1 FROM users WHERE id = $1", id).empty()) return id;
+      if (Run("SELECT 1 FROM users WHERE id = $1", id).empty()) return id;
     }
   }
   void InsertUser(const UserRow& row) override {
     const DOs::UserLoginInfo& u = row.info;
-    tx_.exec_params(std::string("INSERT INTO users(") + kUserColumns +
-                        ") VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
-                    u.id.value_or(""), u.phone.value_or(""), u.name.value_or(""),
-                    u.role.value_or(""), u.departmentID.value_or(""), u.logo.value_or(""), u.age,
-                    u.sex, u.email.value_or(""), u.companyName.value_or(""),
-                    u.companyAddress.value_or(""), u.loginCount, u.createTime.ToString(),
-                    row.passwordHash);
+    Run(std::string("INSERT INTO users(") + kUserColumns +
+            ") VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
+        u.id.value_or(""), u.phone.value_or(""), u.name.value_or(""), u.role.value_or(""),
+        u.departmentID.value_or(""), u.logo.value_or(""), u.age, u.sex, u.email.value_or(""),
+        u.companyName.value_or(""), u.companyAddress.value_or(""), u.loginCount,
+        u.createTime.ToString(), row.passwordHash);
   }
   int32_t CountLogin(const std::string& id) override {
-    const pqxx::result r = tx_.exec_params(
-        "UPDATE users SET loginCount = loginCount + 1 WHERE id = $1 RETURNING loginCount", id);
+    const pqxx::result r =
+        Run("UPDATE users SET loginCount = loginCount + 1 WHERE id = $1 RETURNING loginCount", id);
     return r.empty() ? 0 : r[0][0].as<int32_t>();
   }
   void SetPasswordHash(const std::string& id, const std::string& hash) override {
-    tx_.exec_params("UPDATE users SET passwordHash = $1 WHERE id = $2", hash, id);
+    Run("UPDATE users SET passwordHash = $1 WHERE id = $2", hash, id);
   }
   void UpdateProfile(const std::string& id, const std::optional<std::string>& name,
                      const std::optional<std::string>& email,
                      const std::optional<std::string>& companyName,
                      const std::optional<std::string>& companyAddress) override {
-    tx_.exec_params(
-        "UPDATE users SET name = coalesce($1, name), email = coalesce($2, email), "
+    Run("UPDATE users SET name = coalesce($1, name), email = coalesce($2, email), "
         "companyName = coalesce($3, companyName), companyAddress = coalesce($4, "
         "companyAddress) WHERE id = $5",
         Opt(name), Opt(email), Opt(companyName), Opt(companyAddress), id);
   }
   void AddFeedback(const std::string& id, const std::string& reason,
                    const std::string& createTime) override {
-    tx_.exec_params("INSERT INTO feedback(userId, reason, createTime) VALUES($1, $2, $3)", id,
-                    reason, createTime);
+    Run("INSERT INTO feedback(userId, reason, createTime) VALUES($1, $2, $3)", id, reason,
+        createTime);
   }
-  void DeleteUser(const std::string& id) override {
-    tx_.exec_params("DELETE FROM users WHERE id = $1", id);
-  }
+  void DeleteUser(const std::string& id) override { Run("DELETE FROM users WHERE id = $1", id); }
 
   void InsertSession(const SessionRow& s) override {
-    tx_.exec_params(
-        "INSERT INTO sessions(tokenHash, userId, clientId, channel, softwareId, loginTime, "
+    Run("INSERT INTO sessions(tokenHash, userId, clientId, channel, softwareId, loginTime, "
         "createdAt, expiresAt) VALUES($1, $2, $3, $4, $5, $6, $7, $8)",
         Bytes(s.tokenDigest), s.userId, s.clientId, s.channel, s.softwareId, s.loginTime,
         s.createdAt, s.expiresAt);
   }
   void DeleteSessionsExpiredBy(int64_t now) override {
-    tx_.exec_params("DELETE FROM sessions WHERE expiresAt <= $1", now);
+    Run("DELETE FROM sessions WHERE expiresAt <= $1", now);
   }
   std::optional<std::string> SessionUser(const std::vector<uint8_t>& digest, int64_t now) override {
-    const pqxx::result r = tx_.exec_params(
+    const pqxx::result r = Run(
         "SELECT userId FROM sessions WHERE tokenHash = $1 AND expiresAt > $2", Bytes(digest), now);
     if (r.empty()) return std::nullopt;
     return r[0][0].as<std::string>();
   }
   void DeleteSession(const std::vector<uint8_t>& digest) override {
-    tx_.exec_params("DELETE FROM sessions WHERE tokenHash = $1", Bytes(digest));
+    Run("DELETE FROM sessions WHERE tokenHash = $1", Bytes(digest));
   }
   void DeleteSessionsOf(const std::string& userId,
                         const std::optional<std::vector<uint8_t>>& keep) override {
     if (keep)
-      tx_.exec_params("DELETE FROM sessions WHERE userId = $1 AND tokenHash <> $2", userId,
-                      Bytes(*keep));
+      Run("DELETE FROM sessions WHERE userId = $1 AND tokenHash <> $2", userId, Bytes(*keep));
     else
-      tx_.exec_params("DELETE FROM sessions WHERE userId = $1", userId);
+      Run("DELETE FROM sessions WHERE userId = $1", userId);
   }
   std::vector<SignIn> LiveSessions(const std::string& userId, int64_t now) override {
     std::vector<SignIn> out;
-    for (const pqxx::row& r : tx_.exec_params(
-             "SELECT clientId, loginTime FROM sessions WHERE userId = $1 AND expiresAt > $2 "
+    for (const pqxx::row& r :
+         Run("SELECT clientId, loginTime FROM sessions WHERE userId = $1 AND expiresAt > $2 "
              "ORDER BY createdAt, seq",
              userId, now))
       out.push_back({r[0].as<std::string>(), r[1].as<std::string>()});
@@ -352,20 +366,20 @@ class PgSession : public StorageSession {
   }
 
   std::optional<StudyRow> VisibleStudy(const std::string& guid, const std::string& user) override {
-    return OneStudy(tx_.exec_params(std::string("SELECT ") + kStudyColumns +
-                                        " FROM studies WHERE guid = $1 AND (ownerId = $2 OR "
-                                        "isDefault = 1)",
-                                    guid, user));
+    return OneStudy(Run(std::string("SELECT ") + kStudyColumns +
+                            " FROM studies WHERE guid = $1 AND (ownerId = $2 OR "
+                            "isDefault = 1)",
+                        guid, user));
   }
   std::optional<StudyRow> OwnedStudy(const std::string& guid, const std::string& user) override {
-    return OneStudy(tx_.exec_params(std::string("SELECT ") + kStudyColumns +
-                                        " FROM studies WHERE guid = $1 AND ownerId = $2 AND "
-                                        "isDefault = 0",
-                                    guid, user));
+    return OneStudy(Run(std::string("SELECT ") + kStudyColumns +
+                            " FROM studies WHERE guid = $1 AND ownerId = $2 AND "
+                            "isDefault = 0",
+                        guid, user));
   }
   std::optional<StudyRow> StudyById(int32_t id) override {
-    return OneStudy(tx_.exec_params(
-        std::string("SELECT ") + kStudyColumns + " FROM studies WHERE id = $1", id));
+    return OneStudy(
+        Run(std::string("SELECT ") + kStudyColumns + " FROM studies WHERE id = $1", id));
   }
   std::vector<StudyRow> Studies(const std::string& user, const StudyFilter& filter) override {
     // Every condition is in the text; an absent filter passes NULL and is switched off.
@@ -384,57 +398,53 @@ class PgSession : public StorageSession {
         filter.studyType ? std::optional<std::string>(std::to_string(*filter.studyType))
                          : std::nullopt;
     std::vector<StudyRow> out;
-    for (const pqxx::row& r :
-         tx_.exec_params(sql, user, Opt(type), Opt(filter.patientUID), Opt(filter.key)))
+    for (const pqxx::row& r : Run(sql, user, Opt(type), Opt(filter.patientUID), Opt(filter.key)))
       out.push_back(ReadStudy(r));
     return out;
   }
   std::vector<FileRow> Files(const std::string& guid) override {
     std::vector<FileRow> out;
-    for (const pqxx::row& r :
-         tx_.exec_params(std::string("SELECT ") + kFileColumns +
-                             " FROM files f WHERE f.studyGuid = $1 ORDER BY f.position",
-                         guid))
+    for (const pqxx::row& r : Run(std::string("SELECT ") + kFileColumns +
+                                      " FROM files f WHERE f.studyGuid = $1 ORDER BY f.position",
+                                  guid))
       out.push_back(ReadFile(r));
     return out;
   }
   std::optional<FileRow> VisibleFile(const std::string& fileId, const std::string& user) override {
-    const pqxx::result r = tx_.exec_params(
-        std::string("SELECT ") + kFileColumns +
-            " FROM files f JOIN studies s ON s.guid = f.studyGuid WHERE f.id = $1 AND "
-            "(s.ownerId = $2 OR s.isDefault = 1)",
-        fileId, user);
+    const pqxx::result r =
+        Run(std::string("SELECT ") + kFileColumns +
+                " FROM files f JOIN studies s ON s.guid = f.studyGuid WHERE f.id = $1 AND "
+                "(s.ownerId = $2 OR s.isDefault = 1)",
+            fileId, user);
     if (r.empty()) return std::nullopt;
     return ReadFile(r[0]);
   }
   bool HasCopy(const std::string& user, int32_t sourceStudyId) override {
-    return !tx_.exec_params("SELECT 1 FROM studies WHERE ownerId = $1 AND sourceStudyId = $2", user,
-                            sourceStudyId)
+    return !Run("SELECT 1 FROM studies WHERE ownerId = $1 AND sourceStudyId = $2", user,
+                sourceStudyId)
                 .empty();
   }
   int32_t NewStudyId() override {
     for (;;) {
       const int32_t id = Random::PositiveInt32();
-      if (tx_.exec_params("SELECT 1 FROM studies WHERE id = $1", id).empty()) return id;
+      if (Run("SELECT 1 FROM studies WHERE id = $1", id).empty()) return id;
     }
   }
   void InsertStudy(const StudyRow& s) override {
     const std::optional<std::string> source =
         s.sourceStudyId ? std::optional<std::string>(std::to_string(*s.sourceStudyId))
                         : std::nullopt;
-    tx_.exec_params(std::string("INSERT INTO studies(") + kStudyColumns +
-                        ") VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, "
-                        "$15, $16, $17, $18, $19, $20, $21, $22, $23)",
-                    s.id, s.guid, s.ownerId, s.isDefault ? 1 : 0, s.studyUID, s.studyName,
-                    s.patientUID, s.patientName, s.patientPinYin, s.displayName,
-                    DateText(s.patientBirthday), s.patientSex, DateText(s.checkDate),
-                    DateText(s.createTime), s.createdAt, s.height, s.weight, s.lesionInfo,
-                    s.studyType, s.surgeryType, s.generateInfo, s.coverImage, Opt(source));
+    Run(std::string("INSERT INTO studies(") + kStudyColumns +
+            ") VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, "
+            "$15, $16, $17, $18, $19, $20, $21, $22, $23)",
+        s.id, s.guid, s.ownerId, s.isDefault ? 1 : 0, s.studyUID, s.studyName, s.patientUID,
+        s.patientName, s.patientPinYin, s.displayName, DateText(s.patientBirthday), s.patientSex,
+        DateText(s.checkDate), DateText(s.createTime), s.createdAt, s.height, s.weight,
+        s.lesionInfo, s.studyType, s.surgeryType, s.generateInfo, s.coverImage, Opt(source));
   }
   void InsertFile(const std::string& studyGuid, int position, const FileRow& f) override {
     const DOs::TissueFileDescriptor& d = f.descriptor;
-    tx_.exec_params(
-        "INSERT INTO files(id, studyGuid, position, displayName, extension, blob, uploadTime, "
+    Run("INSERT INTO files(id, studyGuid, position, displayName, extension, blob, uploadTime, "
         "fileSize, checksum, groupType, tissueType, level, color, volume, prosthesisInfo, "
         "lesionInfo) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
         "$16)",
@@ -446,43 +456,39 @@ class PgSession : public StorageSession {
   Orphans DeleteStudies(const std::vector<std::string>& guids) override {
     std::set<std::string> blobs, covers;
     for (const std::string& guid : guids) {
-      for (const pqxx::row& r :
-           tx_.exec_params("SELECT blob FROM files WHERE studyGuid = $1", guid))
+      for (const pqxx::row& r : Run("SELECT blob FROM files WHERE studyGuid = $1", guid))
         blobs.insert(r[0].as<std::string>());
-      const pqxx::result cover =
-          tx_.exec_params("SELECT coverImage FROM studies WHERE guid = $1", guid);
+      const pqxx::result cover = Run("SELECT coverImage FROM studies WHERE guid = $1", guid);
       if (!cover.empty() && !cover[0][0].as<std::string>().empty())
         covers.insert(cover[0][0].as<std::string>());
-      tx_.exec_params("DELETE FROM studies WHERE guid = $1", guid);
+      Run("DELETE FROM studies WHERE guid = $1", guid);
     }
     Orphans out;
     for (const std::string& blob : blobs)
-      if (tx_.exec_params("SELECT 1 FROM files WHERE blob = $1 LIMIT 1", blob).empty())
+      if (Run("SELECT 1 FROM files WHERE blob = $1 LIMIT 1", blob).empty())
         out.blobs.push_back(blob);
     for (const std::string& cover : covers)
-      if (tx_.exec_params("SELECT 1 FROM studies WHERE coverImage = $1 LIMIT 1", cover).empty())
+      if (Run("SELECT 1 FROM studies WHERE coverImage = $1 LIMIT 1", cover).empty())
         out.covers.push_back(cover);
     return out;
   }
 
   void EnsureDefaultFormulas(const std::string& user, const std::string& type) override {
-    if (!tx_.exec_params("SELECT 1 FROM formulas WHERE userId = $1 AND type = $2 AND isDefault = 1",
-                         user, type)
+    if (!Run("SELECT 1 FROM formulas WHERE userId = $1 AND type = $2 AND isDefault = 1", user, type)
              .empty())
       return;
     int64_t seq = NextSeq();
-    for (const pqxx::row& r : tx_.exec_params(
-             "SELECT formula FROM default_formulas WHERE type = $1 ORDER BY position", type))
-      tx_.exec_params(
-          "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) VALUES($1, $2, $3, "
+    for (const pqxx::row& r :
+         Run("SELECT formula FROM default_formulas WHERE type = $1 ORDER BY position", type))
+      Run("INSERT INTO formulas(id, userId, type, formula, isDefault, seq) VALUES($1, $2, $3, "
           "$4, 1, $5)",
           Random::Guid(), user, type, r[0].as<std::string>(), seq++);
   }
   std::vector<DOs::ARLiverVolumeFormulaModel> Formulas(const std::string& user,
                                                        const std::string& type) override {
     std::vector<DOs::ARLiverVolumeFormulaModel> out;
-    for (const pqxx::row& r : tx_.exec_params(
-             "SELECT id, formula, isDefault FROM formulas WHERE userId = $1 AND type = $2 ORDER "
+    for (const pqxx::row& r :
+         Run("SELECT id, formula, isDefault FROM formulas WHERE userId = $1 AND type = $2 ORDER "
              "BY isDefault DESC, seq",
              user, type)) {
       DOs::ARLiverVolumeFormulaModel m;
@@ -496,10 +502,8 @@ class PgSession : public StorageSession {
     return out;
   }
   int CountOwnFormulas(const std::string& user, const std::string& type) override {
-    return tx_
-        .exec_params(
-            "SELECT count(*) FROM formulas WHERE userId = $1 AND type = $2 AND isDefault = 0", user,
-            type)[0][0]
+    return Run("SELECT count(*) FROM formulas WHERE userId = $1 AND type = $2 AND isDefault = 0",
+               user, type)[0][0]
         .as<int>();
   }
   DOs::ARLiverVolumeFormulaModel AddOwnFormula(const std::string& user, const std::string& type,
@@ -510,57 +514,52 @@ class PgSession : public StorageSession {
     m.type = type;
     m.formula = formula;
     m.isDefault = 0;
-    tx_.exec_params(
-        "INSERT INTO formulas(id, userId, type, formula, isDefault, seq) VALUES($1, $2, $3, $4, "
+    Run("INSERT INTO formulas(id, userId, type, formula, isDefault, seq) VALUES($1, $2, $3, $4, "
         "0, $5)",
         *m.id, user, type, formula, NextSeq());
     return m;
   }
   bool SetFormulaText(const std::string& id, const std::string& user, const std::string& type,
                       const std::string& formula) override {
-    return tx_.exec_params(
-                  "UPDATE formulas SET formula = $1 WHERE id = $2 AND userId = $3 AND type = $4",
-                  formula, id, user, type)
+    return Run("UPDATE formulas SET formula = $1 WHERE id = $2 AND userId = $3 AND type = $4",
+               formula, id, user, type)
                .affected_rows() > 0;
   }
   std::optional<bool> FormulaIsDefault(const std::string& id, const std::string& user) override {
     const pqxx::result r =
-        tx_.exec_params("SELECT isDefault FROM formulas WHERE id = $1 AND userId = $2", id, user);
+        Run("SELECT isDefault FROM formulas WHERE id = $1 AND userId = $2", id, user);
     if (r.empty()) return std::nullopt;
     return r[0][0].as<int32_t>() != 0;
   }
   void RemoveFormula(const std::string& id, const std::string& user) override {
-    tx_.exec_params("DELETE FROM formulas WHERE id = $1 AND userId = $2", id, user);
+    Run("DELETE FROM formulas WHERE id = $1 AND userId = $2", id, user);
   }
   void PutDefaultFormula(const std::string& type, int position,
                          const std::string& formula) override {
-    tx_.exec_params(
-        "INSERT INTO default_formulas(type, formula, position) VALUES($1, $2, $3) ON CONFLICT "
+    Run("INSERT INTO default_formulas(type, formula, position) VALUES($1, $2, $3) ON CONFLICT "
         "(type, position) DO UPDATE SET formula = excluded.formula",
         type, formula, position);
   }
 
   std::optional<std::string> Annotations(Annotation kind, const std::string& user,
                                          const std::string& studyGuid) override {
-    const pqxx::result r =
-        tx_.exec_params(std::string("SELECT body FROM ") + AnnotationTable(kind) +
-                            " WHERE userId = $1 AND studyGuid = $2",
-                        user, studyGuid);
+    const pqxx::result r = Run(std::string("SELECT body FROM ") + AnnotationTable(kind) +
+                                   " WHERE userId = $1 AND studyGuid = $2",
+                               user, studyGuid);
     if (r.empty()) return std::nullopt;
     return r[0][0].as<std::string>();
   }
   void StoreAnnotations(Annotation kind, const std::string& user, const std::string& studyGuid,
                         const std::string& body) override {
-    tx_.exec_params(std::string("INSERT INTO ") + AnnotationTable(kind) +
-                        "(userId, studyGuid, body) VALUES($1, $2, $3) ON CONFLICT(userId, "
-                        "studyGuid) DO UPDATE SET body = excluded.body",
-                    user, studyGuid, body);
+    Run(std::string("INSERT INTO ") + AnnotationTable(kind) +
+            "(userId, studyGuid, body) VALUES($1, $2, $3) ON CONFLICT(userId, "
+            "studyGuid) DO UPDATE SET body = excluded.body",
+        user, studyGuid, body);
   }
 
   std::vector<DOs::DepartmentInfo> Departments() override {
     std::vector<DOs::DepartmentInfo> out;
-    for (const pqxx::row& r :
-         tx_.exec("SELECT id, name, type FROM departments ORDER BY position, id")) {
+    for (const pqxx::row& r : Run("SELECT id, name, type FROM departments ORDER BY position, id")) {
       DOs::DepartmentInfo d;
       d.id = r[0].as<std::string>();
       d.name = r[1].as<std::string>();
@@ -570,8 +569,7 @@ class PgSession : public StorageSession {
     return out;
   }
   void PutDepartment(const DOs::DepartmentInfo& department, int position) override {
-    tx_.exec_params(
-        "INSERT INTO departments(id, name, type, position) VALUES($1, $2, $3, $4) ON CONFLICT "
+    Run("INSERT INTO departments(id, name, type, position) VALUES($1, $2, $3, $4) ON CONFLICT "
         "(id) DO UPDATE SET name = excluded.name, type = excluded.type, position = "
         "excluded.position",
         department.id.value_or(""), department.name.value_or(""), department.type.value_or(""),
@@ -579,24 +577,22 @@ class PgSession : public StorageSession {
   }
 
   int CountAttempts(const std::string& scope, const std::string& key, int64_t after) override {
-    return tx_
-        .exec_params("SELECT count(*) FROM attempts WHERE scope = $1 AND key = $2 AND at > $3",
-                     scope, key, after)[0][0]
+    return Run("SELECT count(*) FROM attempts WHERE scope = $1 AND key = $2 AND at > $3", scope,
+               key, after)[0][0]
         .as<int>();
   }
   void RecordAttempt(const std::string& scope, const std::string& key, int64_t at,
                      int64_t expiredBy, int keep) override {
-    tx_.exec_params("DELETE FROM attempts WHERE scope = $1 AND at <= $2", scope, expiredBy);
-    tx_.exec_params("INSERT INTO attempts(scope, key, at) VALUES($1, $2, $3)", scope, key, at);
-    tx_.exec_params(
-        "DELETE FROM attempts WHERE scope = $1 AND key = $2 AND seq NOT IN (SELECT seq FROM "
+    Run("DELETE FROM attempts WHERE scope = $1 AND at <= $2", scope, expiredBy);
+    Run("INSERT INTO attempts(scope, key, at) VALUES($1, $2, $3)", scope, key, at);
+    Run("DELETE FROM attempts WHERE scope = $1 AND key = $2 AND seq NOT IN (SELECT seq FROM "
         "attempts WHERE scope = $1 AND key = $2 ORDER BY at DESC, seq DESC LIMIT $3)",
         scope, key, keep);
   }
 
   std::optional<SmsCode> SmsCodeOf(const std::string& phone) override {
-    const pqxx::result r = tx_.exec_params(
-        "SELECT keyedDigest, expiresAt, wrongTries FROM sms_codes WHERE phone = $1", phone);
+    const pqxx::result r =
+        Run("SELECT keyedDigest, expiresAt, wrongTries FROM sms_codes WHERE phone = $1", phone);
     if (r.empty()) return std::nullopt;
     SmsCode code;
     const pqxx::binarystring digest(r[0][0]);
@@ -606,22 +602,20 @@ class PgSession : public StorageSession {
     return code;
   }
   void PutSmsCode(const std::string& phone, const SmsCode& code) override {
-    tx_.exec_params(
-        "INSERT INTO sms_codes(phone, keyedDigest, expiresAt, wrongTries) VALUES($1, $2, $3, $4) "
+    Run("INSERT INTO sms_codes(phone, keyedDigest, expiresAt, wrongTries) VALUES($1, $2, $3, $4) "
         "ON CONFLICT(phone) DO UPDATE SET keyedDigest = excluded.keyedDigest, expiresAt = "
         "excluded.expiresAt, wrongTries = excluded.wrongTries",
         phone, Bytes(code.keyedDigest), code.expiresAt, code.wrongTries);
   }
   void DeleteSmsCode(const std::string& phone) override {
-    tx_.exec_params("DELETE FROM sms_codes WHERE phone = $1", phone);
+    Run("DELETE FROM sms_codes WHERE phone = $1", phone);
   }
 
   bool Seeded(const std::string& key) override {
-    return !tx_.exec_params("SELECT 1 FROM meta WHERE key = $1", key).empty();
+    return !Run("SELECT 1 FROM meta WHERE key = $1", key).empty();
   }
   void MarkSeeded(const std::string& key) override {
-    tx_.exec_params(
-        "INSERT INTO meta(key, value) VALUES($1, '1') ON CONFLICT(key) DO UPDATE SET value = "
+    Run("INSERT INTO meta(key, value) VALUES($1, '1') ON CONFLICT(key) DO UPDATE SET value = "
         "'1'",
         key);
   }
@@ -632,17 +626,25 @@ class PgSession : public StorageSession {
     return ReadStudy(r[0]);
   }
   int64_t NextSeq() {
-    return tx_.exec("SELECT coalesce(max(seq), 0) + 1 FROM formulas")[0][0].as<int64_t>();
+    return Run("SELECT coalesce(max(seq), 0) + 1 FROM formulas")[0][0].as<int64_t>();
+  }
+
+  // Every statement is prepared once per connection and runs with bound values.
+  template <class... Args>
+  pqxx::result Run(const std::string& sql, Args&&... args) {
+    return tx_.exec_prepared(statements_.Name(sql), std::forward<Args>(args)...);
   }
 
   pqxx::transaction_base& tx_;
+  Statements& statements_;
 };
 
 }  // namespace
 
 struct PgStorage::Link {
-  explicit Link(const std::string& url) : c(url) {}
+  explicit Link(const std::string& url) : c(url), statements(c) {}
   pqxx::connection c;
+  Statements statements;
 };
 
 bool IsPostgresUrl(const std::string& url) {
@@ -694,15 +696,15 @@ void PgStorage::Work(bool write, const std::function<void(StorageSession&)>& wor
   if (!c->c.is_open()) c = std::make_unique<Link>(url_);
   if (write) {
     pqxx::work tx(c->c);
-    tx.exec_params("SELECT pg_advisory_xact_lock($1)", kWriteLock);
-    PgSession session(tx);
+    tx.exec_prepared(c->statements.Name("SELECT pg_advisory_xact_lock($1)"), kWriteLock);
+    PgSession session(tx, c->statements);
     work(session);
     tx.commit();
   } else {
-    pqxx::read_transaction tx(c->c);
-    PgSession session(tx);
+    // Each statement on its own, as SQLite's reads outside a transaction: one round trip.
+    pqxx::nontransaction tx(c->c);
+    PgSession session(tx, c->statements);
     work(session);
-    tx.commit();
   }
 }
 
