@@ -35,6 +35,8 @@ void Usage() {
                "  --listen ADDR:PORT  address to serve on (default 127.0.0.1:8443; port 0 picks a\n"
                "                      free one)\n"
                "  --data DIR          data directory (default ./orvanta-data)\n"
+               "  --database URL      a postgresql:// database instead of the data directory's\n"
+               "                      SQLite file\n"
                "  --demo              seed demo accounts and studies on first start\n"
                "  --demo-password PW  password of the demo accounts (default demo1234)\n"
                "  --demo-small        leave out the large performance study\n"
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--data") {
       settings.dataDir = value();
+    } else if (arg == "--database") {
+      settings.database = value();
     } else if (arg == "--demo") {
       demo = true;
     } else if (arg == "--demo-password") {

@@ -3,8 +3,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "server/storage/file_util.h"
+#include "server/storage/pg_storage.h"
 #include "server/storage/sqlite_storage.h"
 
 namespace Orvanta::Server {
@@ -23,6 +25,14 @@ size_t DatabaseConnections(const ServerSettings& s) {
   return s.dbConnections != 0 ? s.dbConnections : s.threads + 1;
 }
 
+std::unique_ptr<Storage> OpenStorage(const ServerSettings& s) {
+  if (s.database.empty())
+    return std::make_unique<SqliteStorage>(s.dataDir / "orvanta-server.db", DatabaseConnections(s));
+  if (IsPostgresUrl(s.database))
+    return std::make_unique<PgStorage>(s.database, DatabaseConnections(s));
+  throw std::runtime_error("--database takes a postgresql:// address");
+}
+
 }  // namespace
 
 size_t DefaultServiceThreads() {
@@ -37,18 +47,18 @@ ServerContext::ServerContext(ServerSettings s)
       clock(ClockOf(settings)),
       filesDir(PrivateDirectory(PrivateDirectory(settings.dataDir) / "files")),
       coversDir(PrivateDirectory(settings.dataDir / "covers")),
-      ownStorage(std::make_unique<SqliteStorage>(settings.dataDir / "orvanta-server.db",
-                                                 DatabaseConnections(settings))),
+      ownStorage(OpenStorage(settings)),
       storage(*ownStorage),
       hasher(settings.passwordCost),
       tokens(storage, *clock, settings.tokenLifetime),
       smsSink(settings.smsSink
                   ? settings.smsSink
                   : std::make_shared<OutboxSmsSink>(settings.dataDir / "sms-outbox.log", *clock)),
-      sms(*clock, *smsSink, settings.sms),
-      loginGuard(*clock, settings.maxFailedLogins),
-      loginAddressGuard(*clock, settings.maxFailedLoginsPerAddress),
-      smsAddressGuard(*clock, settings.smsPerAddressPerHour),
-      shareGuard(*clock, settings.maxShareMisses) {}
+      sms(storage, *clock, *smsSink, settings.sms,
+          SmsService::LoadOrCreateKey(settings.dataDir / "sms-code.key")),
+      loginGuard(storage, *clock, "login", settings.maxFailedLogins),
+      loginAddressGuard(storage, *clock, "login-address", settings.maxFailedLoginsPerAddress),
+      smsAddressGuard(storage, *clock, "sms-address", settings.smsPerAddressPerHour),
+      shareGuard(storage, *clock, "share", settings.maxShareMisses) {}
 
 }  // namespace Orvanta::Server

@@ -19,6 +19,9 @@ size_t DefaultServiceThreads();
 
 struct ServerSettings {
   std::filesystem::path dataDir;
+  // Empty: the SQLite file in the data directory; "postgresql://...": that database
+  // (model files and covers stay in the data directory).
+  std::string database;
   std::string host = "127.0.0.1";
   int port = 8443;  // 0: any free port
   bool tls = true;  // plain HTTP only for debugging on a loopback address

@@ -77,6 +77,16 @@ Reply PolicyPage(ServerContext& ctx, ApiRequest&) {
   return reply;
 }
 
+// For a load balancer's check: answers 200 "ok" once the database answers a query, and
+// fails (HTTP 500) while it does not.
+Reply Health(ServerContext& ctx, ApiRequest&) {
+  ctx.storage.Read([](StorageSession& store) { store.Departments(); });
+  Reply reply;
+  reply.contentType = "text/plain; charset=utf-8";
+  reply.body = "ok";
+  return reply;
+}
+
 }  // namespace
 
 void AddAccountRoutes(RouteTable& t, ServerContext& ctx) {
@@ -86,6 +96,7 @@ void AddAccountRoutes(RouteTable& t, ServerContext& ctx) {
   t.Add({Method::Get, "/api/Department", Access::User, bind(Departments)});
   t.Add({Method::Get, "/api/PrivacyPolicy", Access::Public, bind(Policy)});
   t.Add({Method::Get, "/privacy.html", Access::Public, bind(PolicyPage), true});
+  t.Add({Method::Get, "/api/health", Access::Public, bind(Health), true});
 }
 
 }  // namespace Orvanta::Server

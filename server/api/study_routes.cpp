@@ -234,36 +234,50 @@ Reply Share(ServerContext& ctx, ApiRequest& api) {
   }
   const std::string& actor = api.Actor();
   const TimePoint now = ctx.clock->Now();
-  ctx.storage.Write([&](StorageSession& store) {
-    std::set<int32_t> done;
-    for (const int32_t id : wanted) {
-      const auto source = store.StudyById(id);
-      if (!source) ShareMiss(ctx, api);
-      if (source->isDefault || source->ownerId == actor || !done.insert(id).second) continue;
-      // A study the named sharer does not own counts as a guess like an unknown id.
-      if (source->ownerId != *sharer) ShareMiss(ctx, api);
-      if (source->sourceStudyId) {
-        const auto original = store.StudyById(*source->sourceStudyId);
-        if (original && original->ownerId == actor) continue;
-      }
-      if (store.HasCopy(actor, id)) continue;
+  // A miss found inside the transaction rolls it back; it is counted after, since the
+  // counters are written in a transaction of their own.
+  bool missed = false;
+  try {
+    ctx.storage.Write([&](StorageSession& store) {
+      std::set<int32_t> done;
+      for (const int32_t id : wanted) {
+        const auto source = store.StudyById(id);
+        if (!source) {
+          missed = true;
+          ThrowNotFound();
+        }
+        if (source->isDefault || source->ownerId == actor || !done.insert(id).second) continue;
+        // A study the named sharer does not own counts as a guess like an unknown id.
+        if (source->ownerId != *sharer) {
+          missed = true;
+          ThrowNotFound();
+        }
+        if (source->sourceStudyId) {
+          const auto original = store.StudyById(*source->sourceStudyId);
+          if (original && original->ownerId == actor) continue;
+        }
+        if (store.HasCopy(actor, id)) continue;
 
-      StudyRow copy = *source;
-      copy.id = store.NewStudyId();
-      copy.guid = Random::Guid();
-      copy.ownerId = actor;
-      copy.createTime = LocalDateTime(now);
-      copy.createdAt = UnixMicros(now);
-      copy.sourceStudyId = source->id;
-      store.InsertStudy(copy);
-      int position = 0;
-      for (FileRow file : store.Files(source->guid)) {
-        file.descriptor.id = Random::Guid();
-        file.descriptor.arStudyGUID = copy.guid;
-        store.InsertFile(copy.guid, position++, file);
+        StudyRow copy = *source;
+        copy.id = store.NewStudyId();
+        copy.guid = Random::Guid();
+        copy.ownerId = actor;
+        copy.createTime = LocalDateTime(now);
+        copy.createdAt = UnixMicros(now);
+        copy.sourceStudyId = source->id;
+        store.InsertStudy(copy);
+        int position = 0;
+        for (FileRow file : store.Files(source->guid)) {
+          file.descriptor.id = Random::Guid();
+          file.descriptor.arStudyGUID = copy.guid;
+          store.InsertFile(copy.guid, position++, file);
+        }
       }
-    }
-  });
+    });
+  } catch (const ApiError&) {
+    if (missed) ShareMiss(ctx, api);
+    throw;
+  }
   return Ok();
 }
 

@@ -2,39 +2,29 @@
 
 #include <arpa/inet.h>
 
+#include <utility>
+
 #include "core/text/hex.h"
+#include "server/time_util.h"
 
 namespace Orvanta::Server {
 
-AttemptLimiter::AttemptLimiter(const Clock& clock, int limit, std::chrono::seconds window)
-    : clock_(clock), limit_(limit), window_(window) {}
-
-void AttemptLimiter::Expire(std::deque<TimePoint>& attempts, TimePoint now) const {
-  while (!attempts.empty() && now - attempts.front() >= window_) attempts.pop_front();
-}
+AttemptLimiter::AttemptLimiter(Storage& storage, const Clock& clock, std::string scope, int limit,
+                               std::chrono::seconds window)
+    : storage_(storage), clock_(clock), scope_(std::move(scope)), limit_(limit), window_(window) {}
 
 bool AttemptLimiter::Blocked(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  const auto it = attempts_.find(key);
-  if (it == attempts_.end()) return false;
-  Expire(it->second, clock_.Now());
-  return static_cast<int>(it->second.size()) >= limit_;
+  const int64_t since = UnixMicros(clock_.Now() - window_);
+  return storage_.Read([&](StorageSession& s) { return s.CountAttempts(scope_, key, since); }) >=
+         limit_;
 }
 
 void AttemptLimiter::Count(const std::string& key) {
-  std::lock_guard lock(mutex_);
   const TimePoint now = clock_.Now();
-  if (attempts_.size() >= 10000) {
-    for (auto it = attempts_.begin(); it != attempts_.end();) {
-      Expire(it->second, now);
-      it = it->second.empty() ? attempts_.erase(it) : std::next(it);
-    }
-  }
-  auto& attempts = attempts_[key];
-  Expire(attempts, now);
-  attempts.push_back(now);
   // Past the limit nothing more needs remembering than the limit itself.
-  while (static_cast<int>(attempts.size()) > limit_) attempts.pop_front();
+  storage_.Write([&](StorageSession& s) {
+    s.RecordAttempt(scope_, key, UnixMicros(now), UnixMicros(now - window_), limit_);
+  });
 }
 
 std::string AddressKey(const std::string& address) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "server/auth/random.h"
@@ -25,53 +26,58 @@ void OutboxSmsSink::Deliver(const std::string& phone, const std::string& code, i
   AppendLine(outbox_, line);
 }
 
-SmsService::SmsService(const Clock& clock, SmsSink& sink, SmsPolicy policy)
-    : clock_(clock), sink_(sink), policy_(policy) {
+namespace {
+constexpr const char* kSends = "sms-send";  // the attempts scope of sent texts
+constexpr std::chrono::hours kHour{1};
+}  // namespace
+
+SmsService::SmsService(Storage& storage, const Clock& clock, SmsSink& sink, SmsPolicy policy,
+                       const Key& key)
+    : storage_(storage), clock_(clock), sink_(sink), policy_(policy), key_(key) {}
+
+SmsService::Key SmsService::LoadOrCreateKey(const std::filesystem::path& file) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium initialisation failed");
-  randombytes_buf(key_, sizeof key_);
+  Key key{};
+  if (!std::filesystem::exists(file)) {
+    randombytes_buf(key.data(), key.size());
+    WriteFileAtomically(
+        file, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), 0600);
+    return key;
+  }
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(key.data()), static_cast<std::streamsize>(key.size()));
+  if (in.gcount() != static_cast<std::streamsize>(key.size()))
+    throw std::runtime_error("the SMS code key file is damaged");
+  return key;
 }
 
 int SmsService::ValidMinutes() const {
   return static_cast<int>(policy_.validity.count() / 60);
 }
 
-std::string SmsService::Keyed(std::string_view codeDigest) const {
+std::vector<uint8_t> SmsService::Keyed(std::string_view codeDigest) const {
   std::string lower(codeDigest);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  unsigned char out[32];
-  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(lower.data()),
-                     lower.size(), key_, sizeof key_);
-  return std::string(reinterpret_cast<const char*>(out), sizeof out);
-}
-
-void SmsService::Prune(TimePoint now) {
-  if (entries_.size() < 10000) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    Entry& e = it->second;
-    while (!e.sends.empty() && now - e.sends.front() >= std::chrono::hours(1)) e.sends.pop_front();
-    if (e.sends.empty() && (e.keyedDigest.empty() || e.expires <= now))
-      it = entries_.erase(it);
-    else
-      ++it;
-  }
+  std::vector<uint8_t> out(32);
+  crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(lower.data()),
+                     lower.size(), key_.data(), key_.size());
+  return out;
 }
 
 SmsService::SendResult SmsService::Send(const std::string& phone) {
+  const TimePoint now = clock_.Now();
   std::string code;
-  {
-    std::lock_guard lock(mutex_);
-    const TimePoint now = clock_.Now();
-    Prune(now);
-    Entry& e = entries_[phone];
-    while (!e.sends.empty() && now - e.sends.front() >= std::chrono::hours(1)) e.sends.pop_front();
-    if (!e.sends.empty() && now - e.sends.back() < policy_.minInterval) return SendResult::TooSoon;
-    if (static_cast<int>(e.sends.size()) >= policy_.perHour) return SendResult::HourlyLimit;
+  const SendResult result = storage_.Write([&](StorageSession& s) {
+    if (s.CountAttempts(kSends, phone, UnixMicros(now - policy_.minInterval)) > 0)
+      return SendResult::TooSoon;
+    if (s.CountAttempts(kSends, phone, UnixMicros(now - kHour)) >= policy_.perHour)
+      return SendResult::HourlyLimit;
     code = Random::SixDigits();
-    e.keyedDigest = Keyed(Md5Hex(code));
-    e.expires = now + policy_.validity;
-    e.wrongTries = 0;
-    e.sends.push_back(now);
-  }
+    s.PutSmsCode(phone, {Keyed(Md5Hex(code)), UnixMicros(now + policy_.validity), 0});
+    s.RecordAttempt(kSends, phone, UnixMicros(now), UnixMicros(now - kHour), policy_.perHour);
+    return SendResult::Sent;
+  });
+  if (result != SendResult::Sent) return result;
   sink_.Deliver(phone, code, ValidMinutes());
   sodium_memzero(code.data(), code.size());
   return SendResult::Sent;
@@ -79,20 +85,26 @@ SmsService::SendResult SmsService::Send(const std::string& phone) {
 
 SmsService::CheckResult SmsService::Check(const std::string& phone, std::string_view codeDigest,
                                           bool consume) {
-  std::lock_guard lock(mutex_);
-  const auto it = entries_.find(phone);
-  if (it == entries_.end()) return CheckResult::NoCode;
-  Entry& e = it->second;
-  if (e.keyedDigest.empty() || e.expires <= clock_.Now()) {
-    e.keyedDigest.clear();
-    return CheckResult::NoCode;
-  }
-  if (!SameSecret(Keyed(codeDigest), e.keyedDigest)) {
-    if (++e.wrongTries >= policy_.maxWrongTries) e.keyedDigest.clear();
-    return CheckResult::Wrong;
-  }
-  if (consume) e.keyedDigest.clear();
-  return CheckResult::Ok;
+  const int64_t now = UnixMicros(clock_.Now());
+  const std::vector<uint8_t> offered = Keyed(codeDigest);
+  return storage_.Write([&](StorageSession& s) {
+    std::optional<SmsCode> live = s.SmsCodeOf(phone);
+    if (!live) return CheckResult::NoCode;
+    if (live->expiresAt <= now) {
+      s.DeleteSmsCode(phone);
+      return CheckResult::NoCode;
+    }
+    if (live->keyedDigest.size() != offered.size() ||
+        sodium_memcmp(live->keyedDigest.data(), offered.data(), offered.size()) != 0) {
+      if (++live->wrongTries >= policy_.maxWrongTries)
+        s.DeleteSmsCode(phone);
+      else
+        s.PutSmsCode(phone, *live);
+      return CheckResult::Wrong;
+    }
+    if (consume) s.DeleteSmsCode(phone);
+    return CheckResult::Ok;
+  });
 }
 
 }  // namespace Orvanta::Server

@@ -1,18 +1,22 @@
 #pragma once
 // Verification codes sent by text message: six random digits, valid for 10 minutes,
 // good for one use, dead after 5 wrong tries; at most one message per 60 s and five per
-// hour for a phone. Codes are kept in memory only, as keyed digests; delivery goes to a
-// pluggable sink and never into an answer.
+// hour for a phone. Codes and send counts live in the database, so that a restart or
+// another node of the service sees them, as digests keyed by a secret that the database
+// does not hold (`sms-code.key` in the data directory); delivery goes to a pluggable sink
+// and never into an answer.
+#include <array>
 #include <chrono>
-#include <deque>
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text/hex.h"
 #include "server/clock.h"
+#include "server/storage/storage.h"
 
 namespace Orvanta::Server {
 
@@ -47,7 +51,12 @@ class SmsService {
   enum class SendResult { Sent, TooSoon, HourlyLimit };
   enum class CheckResult { Ok, Wrong, NoCode };
 
-  SmsService(const Clock& clock, SmsSink& sink, SmsPolicy policy = {});
+  using Key = std::array<uint8_t, 32>;
+
+  SmsService(Storage& storage, const Clock& clock, SmsSink& sink, SmsPolicy policy, const Key& key);
+
+  // The key in `file`, made (random, mode 0600) when the file does not exist yet.
+  static Key LoadOrCreateKey(const std::filesystem::path& file);
 
   // Makes a new code for the phone (replacing an older one) and hands it to the sink.
   SendResult Send(const std::string& phone);
@@ -58,21 +67,13 @@ class SmsService {
   int ValidMinutes() const;
 
  private:
-  struct Entry {
-    std::string keyedDigest;  // empty: no live code
-    TimePoint expires{};
-    int wrongTries = 0;
-    std::deque<TimePoint> sends;
-  };
-  std::string Keyed(std::string_view codeDigest) const;
-  void Prune(TimePoint now);
+  std::vector<uint8_t> Keyed(std::string_view codeDigest) const;
 
+  Storage& storage_;
   const Clock& clock_;
   SmsSink& sink_;
   SmsPolicy policy_;
-  unsigned char key_[32];
-  std::mutex mutex_;
-  std::map<std::string, Entry> entries_;
+  Key key_;
 };
 
 // MD5 of the UTF-8 bytes as 32 lowercase hex digits (the contract's digest form).

@@ -111,6 +111,18 @@ constexpr const char* kSchema[] = {
       userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
       reason TEXT NOT NULL,
       createTime TEXT NOT NULL))sql",
+    R"sql(CREATE TABLE IF NOT EXISTS attempts(
+      seq INTEGER PRIMARY KEY AUTOINCREMENT,
+      scope TEXT NOT NULL,
+      key TEXT NOT NULL,
+      at INTEGER NOT NULL))sql",
+    "CREATE INDEX IF NOT EXISTS attempts_key ON attempts(scope, key, at)",
+    "CREATE INDEX IF NOT EXISTS attempts_at ON attempts(scope, at)",
+    R"sql(CREATE TABLE IF NOT EXISTS sms_codes(
+      phone TEXT PRIMARY KEY,
+      keyedDigest BLOB NOT NULL,
+      expiresAt INTEGER NOT NULL,
+      wrongTries INTEGER NOT NULL))sql",
     R"sql(CREATE TABLE IF NOT EXISTS meta(
       key TEXT PRIMARY KEY,
       value TEXT NOT NULL))sql",

@@ -65,6 +65,13 @@ struct SessionRow {
   int64_t expiresAt = 0;
 };
 
+// A pending verification code: only its keyed digest is stored.
+struct SmsCode {
+  std::vector<uint8_t> keyedDigest;
+  int64_t expiresAt = 0;  // unix microseconds
+  int wrongTries = 0;
+};
+
 struct SignIn {
   std::string clientId;
   std::string loginTime;  // "yyyy-MM-dd HH:mm:ss"

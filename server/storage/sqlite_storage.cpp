@@ -126,6 +126,64 @@ class SqliteSession : public StorageSession {
     DepartmentStore::Put(db_, department, position);
   }
 
+  int CountAttempts(const std::string& scope, const std::string& key, int64_t after) override {
+    Prepared q(db_, "SELECT count(*) FROM attempts WHERE scope = ? AND key = ? AND at > ?");
+    q->bind(1, scope);
+    q->bind(2, key);
+    q->bind(3, after);
+    q->executeStep();
+    return q->getColumn(0).getInt();
+  }
+  void RecordAttempt(const std::string& scope, const std::string& key, int64_t at,
+                     int64_t expiredBy, int keep) override {
+    Prepared expire(db_, "DELETE FROM attempts WHERE scope = ? AND at <= ?");
+    expire->bind(1, scope);
+    expire->bind(2, expiredBy);
+    expire->exec();
+    Prepared insert(db_, "INSERT INTO attempts(scope, key, at) VALUES(?, ?, ?)");
+    insert->bind(1, scope);
+    insert->bind(2, key);
+    insert->bind(3, at);
+    insert->exec();
+    Prepared trim(
+        db_,
+        "DELETE FROM attempts WHERE scope = ?1 AND key = ?2 AND seq NOT IN (SELECT seq "
+        "FROM attempts WHERE scope = ?1 AND key = ?2 ORDER BY at DESC, seq DESC LIMIT ?3)");
+    trim->bind(1, scope);
+    trim->bind(2, key);
+    trim->bind(3, keep);
+    trim->exec();
+  }
+
+  std::optional<SmsCode> SmsCodeOf(const std::string& phone) override {
+    Prepared q(db_, "SELECT keyedDigest, expiresAt, wrongTries FROM sms_codes WHERE phone = ?");
+    q->bind(1, phone);
+    if (!q->executeStep()) return std::nullopt;
+    SmsCode code;
+    const SQLite::Column digest = q->getColumn(0);
+    const auto* bytes = static_cast<const uint8_t*>(digest.getBlob());
+    code.keyedDigest.assign(bytes, bytes + digest.getBytes());
+    code.expiresAt = q->getColumn(1).getInt64();
+    code.wrongTries = q->getColumn(2).getInt();
+    return code;
+  }
+  void PutSmsCode(const std::string& phone, const SmsCode& code) override {
+    Prepared q(db_,
+               "INSERT INTO sms_codes(phone, keyedDigest, expiresAt, wrongTries) VALUES(?, ?, ?, "
+               "?) ON CONFLICT(phone) DO UPDATE SET keyedDigest = excluded.keyedDigest, "
+               "expiresAt = excluded.expiresAt, wrongTries = excluded.wrongTries");
+    q->bind(1, phone);
+    q->bind(2, code.keyedDigest.data(), static_cast<int>(code.keyedDigest.size()));
+    q->bind(3, code.expiresAt);
+    q->bind(4, code.wrongTries);
+    q->exec();
+  }
+  void DeleteSmsCode(const std::string& phone) override {
+    Prepared q(db_, "DELETE FROM sms_codes WHERE phone = ?");
+    q->bind(1, phone);
+    q->exec();
+  }
+
   bool Seeded(const std::string& key) override {
     Prepared q(db_, "SELECT 1 FROM meta WHERE key = ?");
     q->bind(1, key);
@@ -166,7 +224,7 @@ std::string SqliteStorage::Snapshot() {
     std::vector<std::string> tables;
     SQLite::Statement names(db,
                             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                            "'sqlite_%' ORDER BY name");
+                            "'sqlite_%' AND name <> 'attempts' ORDER BY name");
     while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
     for (const std::string& table : tables) {
       text += "[" + table + "]\n";

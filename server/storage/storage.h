@@ -93,6 +93,18 @@ class StorageSession {
   virtual std::vector<DOs::DepartmentInfo> Departments() = 0;
   virtual void PutDepartment(const DOs::DepartmentInfo& department, int position) = 0;
 
+  // Attempts counted by a limiter (`scope`) per key, in unix microseconds: how many came
+  // after `after`; and one more at `at`, forgetting the scope's attempts at or before
+  // `expiredBy` and keeping at most the newest `keep` of the key.
+  virtual int CountAttempts(const std::string& scope, const std::string& key, int64_t after) = 0;
+  virtual void RecordAttempt(const std::string& scope, const std::string& key, int64_t at,
+                             int64_t expiredBy, int keep) = 0;
+
+  // The pending verification code of a phone (one at most).
+  virtual std::optional<SmsCode> SmsCodeOf(const std::string& phone) = 0;
+  virtual void PutSmsCode(const std::string& phone, const SmsCode& code) = 0;  // replaces
+  virtual void DeleteSmsCode(const std::string& phone) = 0;
+
   // Markers of what has been seeded once.
   virtual bool Seeded(const std::string& key) = 0;
   virtual void MarkSeeded(const std::string& key) = 0;
@@ -114,7 +126,8 @@ class Storage {
     return Run(true, std::forward<F>(fn));
   }
 
-  // Every table's rows as text, in a stable order: equal texts, equal contents.
+  // Every table's rows as text, in a stable order: equal texts, equal contents. The
+  // limiters' counts (`attempts`) are left out: they record requests, not stored data.
   virtual std::string Snapshot() = 0;
 
  protected:

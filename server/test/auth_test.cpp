@@ -206,6 +206,19 @@ TEST_F(Auth, NoSecretReachesTheLog) {
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
+TEST_F(Auth, PendingCodesAndSendCountsOutliveARestart) {
+  const std::string phone = "13900000043";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  ASSERT_EQ(Check(phone, Other(code)).Message(), "验证码错误");
+  Restart();
+  EXPECT_EQ(SendSms(phone).Message(), "验证码发送过于频繁，请稍后再试");
+  EXPECT_EQ(Check(phone, code).Data(), "验证成功");
+  // The wrong try before the restart still counts: four more kill the code.
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Check(phone, Other(code)).Message(), "验证码错误");
+  EXPECT_EQ(Check(phone, code).Message(), "验证码已失效，请重新获取");
+}
+
 TEST_F(Auth, SmsSendingIsLimitedPerPhone) {
   const std::string phone = "13900000041";
   EXPECT_EQ(SendSms(phone).Code(), 200);
@@ -296,10 +309,61 @@ TEST_F(AccountLock, TooManyFailedLoginsLockTheAccountForAnHour) {
   EXPECT_TRUE(r.Data().is_null());
   EXPECT_EQ(LoginAs("Phone", bob_.phone, bob_.password).Code(), 200) << "other accounts sign in";
   EXPECT_EQ(CodeWith(alice_.token), 200) << "existing sessions are not affected";
+  Restart();
+  EXPECT_EQ(LoginAs("Phone", alice_.phone, alice_.password).Code(), 429)
+      << "a restart keeps the lock";
   clock_->Advance(std::chrono::minutes(59));
   EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 429);
   clock_->Advance(std::chrono::minutes(1));
   EXPECT_EQ(LoginAs("id", alice_.id, alice_.password).Code(), 200);
+}
+
+// A second node of the service on the same database and data directory, as behind a
+// load balancer.
+class TwoNodes : public AccountLock {
+ protected:
+  void SetUp() override {
+    AccountLock::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    nodeB_ = std::make_unique<StudyServer>(settings_);
+    nodeB_->Start();
+    clientB_ = std::make_unique<httplib::SSLClient>("127.0.0.1", nodeB_->Port());
+    clientB_->set_ca_cert_path(nodeB_->CaCertificate().string());
+    clientB_->enable_server_certificate_verification(true);
+    clientB_->set_read_timeout(10);
+  }
+  void TearDown() override {
+    clientB_.reset();
+    if (nodeB_) nodeB_->Stop();
+    nodeB_.reset();
+    AccountLock::TearDown();
+  }
+  // Runs the requests of `f` against node B instead of node A.
+  template <class F>
+  auto OnB(F f) {
+    std::swap(client_, clientB_);
+    auto result = f();
+    std::swap(client_, clientB_);
+    return result;
+  }
+
+  std::unique_ptr<StudyServer> nodeB_;
+  std::unique_ptr<httplib::SSLClient> clientB_;
+};
+
+TEST_F(TwoNodes, CodesLocksAndSessionsHoldOnEveryNode) {
+  const std::string phone = "13900000044";
+  ASSERT_EQ(SendSms(phone).Code(), 200);
+  const std::string code = sms_->LastCode(phone);
+  EXPECT_EQ(OnB([&] { return SendSms(phone); }).Message(), "验证码发送过于频繁，请稍后再试");
+  EXPECT_EQ(OnB([&] { return Check(phone, code); }).Data(), "验证成功")
+      << "sent on A, checked on B";
+  EXPECT_EQ(OnB([&] { return CodeWith(alice_.token); }), 200) << "a session of A is one of B";
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(LoginAs("Phone", alice_.phone, "wrongpass1").Code(), 400) << i;
+  const Response onB = OnB([&] { return LoginAs("Phone", alice_.phone, alice_.password); });
+  EXPECT_EQ(onB.Code(), 429) << "the lock set through A holds on B";
+  EXPECT_EQ(onB.Message(), "登录失败次数过多，请一小时后再试");
 }
 
 TEST_F(AccountLock, UnknownAccountsAreLimitedToo) {
@@ -331,6 +395,7 @@ TEST_F(Auth, OneAddressCannotLockAccountsNorSprayPasswords) {
   // 30 failures, whatever account it tries next, even with the right password.
   for (int i = 0; i < 30; ++i)
     ASSERT_EQ(LoginAs("Phone", "139222200" + std::to_string(10 + i), "spray1234").Code(), 400) << i;
+  Restart();  // what the limit needs outlives the process
   const Response slowed = LoginAs("Phone", alice_.phone, alice_.password);
   EXPECT_EQ(slowed.Code(), 429);
   EXPECT_EQ(slowed.Message(), "登录失败次数过多，请一小时后再试");

@@ -201,7 +201,8 @@ std::map<std::string, Builder> ObjectRoutes() {
 const std::set<std::string> kNoObjectRoutes = {"GET /api/Department"};
 
 // Routes without a token: sign-in, registration, recovery, verification texts, the
-// privacy policy. They act on the phone or account in the request, never on a session.
+// privacy policy, the health check. They act on the phone or account in the request,
+// never on a session.
 const std::set<std::string> kPublicRoutes = {"POST /api/ARAuth/login",
                                              "POST /api/ARAuth/Register",
                                              "POST /api/ARAuth/update",
@@ -209,7 +210,8 @@ const std::set<std::string> kPublicRoutes = {"POST /api/ARAuth/login",
                                              "GET /api/SmsMessage/sendSms/{phone}",
                                              "GET /api/SmsMessage/checkSmCode",
                                              "GET /api/PrivacyPolicy",
-                                             "GET /privacy.html"};
+                                             "GET /privacy.html",
+                                             "GET /api/health"};
 
 std::string Key(const Route& r) {
   return std::string(MethodName(r.method)) + " " + r.path;
@@ -219,6 +221,7 @@ class BolaMatrix : public ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     aliceSide_ = {&alice_, &a1_, OwnFormula(alice_)};
     bobSide_ = {&bob_, &b1_, OwnFormula(bob_)};
     // Give both users edits and overlays, so that "unchanged" means something.

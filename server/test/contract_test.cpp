@@ -303,6 +303,12 @@ std::vector<Row> Contract::Rows() {
     EXPECT_EQ(Members(r.Data()), (Names{"version", "url"}));
     EXPECT_EQ(r.Data()["url"], t.server_->BaseUrl() + "privacy.html");
   });
+  add("GET /api/health", "OkWhileTheDatabaseAnswers", [](Contract& t) {
+    const Response r = t.Get("/api/health", std::nullopt);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
+    EXPECT_EQ(r.body, "ok");
+  });
   add("GET /privacy.html", "Page", [](Contract& t) {
     const Response r = t.Get("/privacy.html", std::nullopt);
     EXPECT_EQ(r.status, 200);

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,9 @@ pid_t Spawn(const RunAs& as, const std::vector<std::string>& argv,
     if (as.switchUser &&
         (::setgroups(0, nullptr) != 0 || ::setgid(as.gid) != 0 || ::setuid(as.uid) != 0))
       ::_exit(126);
+    // A test program that is killed takes its cluster with it (fast shutdown). Set after
+    // the change of user, which would clear it.
+    ::prctl(PR_SET_PDEATHSIG, SIGINT);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out >= 0) {
       ::dup2(out, STDOUT_FILENO);

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <pqxx/pqxx>
 #include <random>
 
 #include "server/auth/random.h"
@@ -10,6 +13,7 @@
 #include "server/storage/file_util.h"
 #include "server/storage/study_store.h"
 #include "server/storage/user_store.h"
+#include "server/test/pg_cluster.h"
 #include "server/time_util.h"
 
 namespace Orvanta::Server::Testing {
@@ -72,7 +76,30 @@ std::vector<std::string> Members(const Json::Value& object) {
   return out;
 }
 
+// With ORVANTA_TEST_POSTGRES set the suites run against PostgreSQL: one cluster for the
+// whole program (stopped when it exits), the schema emptied before every test so that
+// each starts from nothing, as with a fresh SQLite file.
+std::string TestDatabaseUrl() {
+  if (std::getenv("ORVANTA_TEST_POSTGRES") == nullptr) return "";
+  static const std::unique_ptr<PgCluster> cluster = [] {
+    auto c = std::make_unique<PgCluster>();
+    c->CreateDatabase("orvanta_test");
+    return c;
+  }();
+  const std::string url = cluster->Url("orvanta_test");
+  pqxx::connection c(url);
+  pqxx::nontransaction tx(c);
+  tx.exec("DROP SCHEMA public CASCADE");
+  tx.exec("CREATE SCHEMA public");
+  return url;
+}
+
 void ServerFixture::SetUp() {
+  if (std::getenv("ORVANTA_TEST_POSTGRES") != nullptr && !PgCluster::Binaries()) {
+    // CI installs PostgreSQL: there a missing cluster is a failure, not a skip.
+    if (std::getenv("CI") != nullptr) FAIL() << "PostgreSQL is not installed";
+    GTEST_SKIP() << "PostgreSQL is not installed (apt-get install postgresql): suite skipped";
+  }
   std::random_device random;
   // tmpfs when there is one: the tests flush files like the service does, and a busy
   // disk would make that the slowest part of every test.
@@ -92,7 +119,9 @@ void ServerFixture::SetUp() {
   settings.smsSink = sms_;
   settings.threads = 8;
   settings.dbConnections = 4;
+  settings.database = TestDatabaseUrl();
   Configure(settings);
+  settings_ = settings;
   server_ = std::make_unique<StudyServer>(settings);
 
   ServerContext& ctx = server_->Context();
@@ -113,17 +142,29 @@ void ServerFixture::SetUp() {
   b1_ = AddStudy(bob_.id, "PC", "Bob liver", 2, 2, 15);
   s1_ = AddStudy("", "PS", "Sample liver", 2, 1, 300, true);
 
+  StartClient();
+
+  alice_.token = Login(alice_.phone, alice_.password, "ALICE-PHONE");
+  bob_.token = Login(bob_.phone, bob_.password, "BOB-PHONE");
+  ASSERT_FALSE(alice_.token.empty());
+  ASSERT_FALSE(bob_.token.empty());
+}
+
+void ServerFixture::StartClient() {
   server_->Start();
   client_ = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->Port());
   client_->set_ca_cert_path(server_->CaCertificate().string());
   client_->enable_server_certificate_verification(true);
   client_->set_connection_timeout(5);
   client_->set_read_timeout(10);
+}
 
-  alice_.token = Login(alice_.phone, alice_.password, "ALICE-PHONE");
-  bob_.token = Login(bob_.phone, bob_.password, "BOB-PHONE");
-  ASSERT_FALSE(alice_.token.empty());
-  ASSERT_FALSE(bob_.token.empty());
+void ServerFixture::Restart() {
+  client_.reset();
+  server_->Stop();
+  server_.reset();
+  server_ = std::make_unique<StudyServer>(settings_);
+  StartClient();
 }
 
 void ServerFixture::TearDown() {

@@ -91,16 +91,22 @@ class ServerFixture : public ::testing::Test {
   // changed.
   std::string Snapshot();
 
+  // Stops the service and starts it again on the same data and database.
+  void Restart();
+
   // A study with tiny model files, straight into the database.
   TestStudy AddStudy(const std::string& owner, const std::string& patientUID,
                      const std::string& displayName, int studyType, int files, int daysAgo,
                      bool sample = false);
 
   std::filesystem::path dataDir_;
+  ServerSettings settings_;
   std::shared_ptr<FakeClock> clock_;
   std::shared_ptr<CapturingSmsSink> sms_;
   std::unique_ptr<StudyServer> server_;
   std::unique_ptr<httplib::SSLClient> client_;
+
+  void StartClient();
 
   TestUser alice_{"alice01", "13900000001", "alicepass1", ""};
   TestUser bob_{"bob01", "13900000002", "bobpass12", ""};
