@@ -4,15 +4,12 @@
 
 #include "engine/camera.h"
 #include "engine/scene.h"
+#include "engine/test/expect_vec.h"
 
 namespace Orvanta::Engine {
 namespace {
 
-void ExpectVec(const Vec3& expected, const Vec3& actual, float eps = 1e-4f) {
-  EXPECT_NEAR(expected.x, actual.x, eps) << "x";
-  EXPECT_NEAR(expected.y, actual.y, eps) << "y";
-  EXPECT_NEAR(expected.z, actual.z, eps) << "z";
-}
+using Testing::ExpectVec;
 
 class EngineCameraTest : public testing::Test {
  protected:

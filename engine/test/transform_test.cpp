@@ -4,15 +4,12 @@
 
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/test/expect_vec.h"
 
 namespace Orvanta::Engine {
 namespace {
 
-void ExpectVec(const Vec3& expected, const Vec3& actual, float eps = 1e-4f) {
-  EXPECT_NEAR(expected.x, actual.x, eps) << "x";
-  EXPECT_NEAR(expected.y, actual.y, eps) << "y";
-  EXPECT_NEAR(expected.z, actual.z, eps) << "z";
-}
+using Testing::ExpectVec;
 
 bool SameRotation(const Quat& a, const Quat& b) {
   return std::abs(glm::dot(a, b)) > 0.99999f;

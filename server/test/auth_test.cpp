@@ -8,12 +8,6 @@
 namespace Orvanta::Server::Testing {
 namespace {
 
-Json::Value Obj(std::initializer_list<std::pair<const char*, Json::Value>> members) {
-  Json::Value out = Json::Value::object();
-  for (const auto& [k, v] : members) out[k] = v;
-  return out;
-}
-
 class Auth : public ServerFixture {
  protected:
   int CodeWith(const std::optional<std::string>& token, const httplib::Headers& extra = {}) {

@@ -35,12 +35,6 @@ std::string J(const Json::Value& v) {
   return Json::Dump(v);
 }
 
-Json::Value Obj(std::initializer_list<std::pair<const char*, Json::Value>> members) {
-  Json::Value out = Json::Value::object();
-  for (const auto& [k, v] : members) out[k] = v;
-  return out;
-}
-
 using Builder = std::function<std::vector<Probe>(const Side& actor, const Side& victim)>;
 
 // Routes that take an object or name a user, with the requests that aim at the

@@ -40,12 +40,6 @@ const Names kPoint = {"pID", "id", "uid", "arStudyGUID", "px", "py", "pz",
                       "sx",  "sy", "sz",  "rx",          "ry", "rz"};
 const Names kFormula = {"id", "userId", "type", "formula", "isDefault"};
 
-Json::Value Obj(std::initializer_list<std::pair<const char*, Json::Value>> members) {
-  Json::Value out = Json::Value::object();
-  for (const auto& [k, v] : members) out[k] = v;
-  return out;
-}
-
 class Contract;
 struct Row {
   std::string route;  // "METHOD /path"

@@ -63,6 +63,13 @@ std::string Encode(const std::string& value);
 // Names of the members of a JSON object, in order.
 std::vector<std::string> Members(const Json::Value& object);
 
+// A JSON object from its members, for request bodies.
+inline Json::Value Obj(std::initializer_list<std::pair<const char*, Json::Value>> members) {
+  Json::Value out = Json::Value::object();
+  for (const auto& [k, v] : members) out[k] = v;
+  return out;
+}
+
 class ServerFixture : public ::testing::Test {
  protected:
   void SetUp() override;
