@@ -19,8 +19,8 @@ using Engine::Node;
 using Engine::Vec3;
 
 namespace {
-const int kColor = Engine::PropertyToId("_Color");
-const int kStrokeColor = Engine::PropertyToId("_StrokeColor");
+const int kPlaneColor = Engine::PropertyToId("_Color");
+const int kPlaneStrokeColor = Engine::PropertyToId("_StrokeColor");
 }  // namespace
 
 // --- ClipPlaneManipulator ---
@@ -163,8 +163,8 @@ void ClipPlaneManipulator::Recolour(const char* hex) {
   if (clippingPlane) {
     if (auto* r = clippingPlane->GetNode().GetComponent<MeshRenderer>()) {
       r->GetPropertyBlock(propertyBlock);
-      propertyBlock.SetColor(kColor, k);
-      propertyBlock.SetColor(kStrokeColor, k);
+      propertyBlock.SetColor(kPlaneColor, k);
+      propertyBlock.SetColor(kPlaneStrokeColor, k);
       r->SetPropertyBlock(propertyBlock);
     }
   }

@@ -1,18 +1,14 @@
 #include "calc/page/formula_item_script.h"
 
+#include "calc/page/hex_color.h"
+
 #include "ui/alerts/dialog_parts.h"
 #include "ui/nav/view_query.h"
 #include "ui/widgets/color_util.h"
 #include "ui/widgets/round_rect_graphic.h"
 
 namespace Orvanta::LiverCalculate {
-namespace {
-
-QColor Hex(const char* text) {
-  return Utilities::ColorUtil::GetColorWithHeaxStr(QString::fromLatin1(text));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void FormulaItemScript::componentComplete() {
   QQuickItem::componentComplete();

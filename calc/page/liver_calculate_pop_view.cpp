@@ -1,5 +1,7 @@
 #include "calc/page/liver_calculate_pop_view.h"
 
+#include "calc/page/hex_color.h"
+
 #include <QQmlProperty>
 
 #include "calc/liver_calculate.h"
@@ -15,12 +17,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kScrollDelay{250};
 const QString kShader = QStringLiteral("Shaders/round_rect");
-
-QColor Hex(const char* text, double alpha = 1) {
-  QColor color = Utilities::ColorUtil::GetColorWithHeaxStr(QString::fromLatin1(text));
-  color.setAlphaF(static_cast<float>(alpha));
-  return color;
-}
 
 // A click of the part's button closes `pop` and then runs `then`.
 void OnClick(QQuickItem* part, QQuickItem* pop, std::function<void()> then) {

@@ -1,5 +1,7 @@
 #include "calc/page/liver_calculate_view.h"
 
+#include "calc/page/hex_color.h"
+
 #include <stdexcept>
 
 #include "account/login_status_manager.h"
@@ -23,10 +25,6 @@ using Utilities::ToastIconType;
 constexpr const char* kEditFailed = "修改公式失败";
 constexpr const char* kDeleteFailed = "删除失败";
 constexpr const char* kDeleted = "删除成功";
-
-QColor Hex(const char* text) {
-  return Utilities::ColorUtil::GetColorWithHeaxStr(QString::fromLatin1(text));
-}
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

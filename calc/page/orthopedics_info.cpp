@@ -1,5 +1,7 @@
 #include "calc/page/orthopedics_info.h"
 
+#include "calc/page/hex_color.h"
+
 #include <QRegularExpression>
 
 #include "calc/prosthesis_texts.h"
@@ -13,9 +15,7 @@
 namespace Orvanta::Panel::Component {
 namespace {
 
-QColor Hex(const char* text) {
-  return Utilities::ColorUtil::GetColorWithHeaxStr(QString::fromLatin1(text));
-}
+using LiverCalculate::Hex;
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);

@@ -22,7 +22,7 @@
 namespace Orvanta::Server::Testing {
 namespace {
 
-constexpr const char* kUser = "orvanta";
+constexpr const char* kClusterUser = "orvanta";
 
 // The account the cluster runs as: ourselves, or "postgres" when we are root.
 struct RunAs {
@@ -118,8 +118,8 @@ PgCluster::PgCluster() {
   const std::filesystem::path data = dir_ / "data";
   const std::filesystem::path log = dir_ / "cluster.log";
   const pid_t init = Spawn(as,
-                           {(bin_ / "initdb").string(), "-D", data.string(), "-U", kUser, "-A",
-                            "trust", "-E", "UTF8", "--no-locale", "--no-sync"},
+                           {(bin_ / "initdb").string(), "-D", data.string(), "-U", kClusterUser,
+                            "-A", "trust", "-E", "UTF8", "--no-locale", "--no-sync"},
                            log);
   if (WaitFor(init) != 0) throw std::runtime_error("initdb failed; see " + log.string());
   port_ = FreeLoopbackPort();
@@ -156,7 +156,7 @@ PgCluster::~PgCluster() {
 }
 
 std::string PgCluster::Url(const std::string& database) const {
-  return std::string("postgresql://") + kUser + "@127.0.0.1:" + std::to_string(port_) + "/" +
+  return std::string("postgresql://") + kClusterUser + "@127.0.0.1:" + std::to_string(port_) + "/" +
          database;
 }
 

@@ -10,7 +10,7 @@
 
 namespace Orvanta::UI {
 namespace {
-constexpr double kPadding = 20;
+constexpr double kTabPadding = 20;
 }
 
 BottomTabBar::BottomTabBar(QQuickItem* parent) : QQuickItem(parent), tabbar_(new QQuickItem(this)) {
@@ -71,9 +71,9 @@ void BottomTabBar::Arrange() {
   tabbar_->setSize(QSizeF(width(), RowHeight()));
   const auto buttons = tabbar_->childItems();
   if (buttons.isEmpty()) return;
-  const double slot = std::max(0.0, width() - 2 * kPadding) / double(buttons.size());
+  const double slot = std::max(0.0, width() - 2 * kTabPadding) / double(buttons.size());
   for (int i = 0; i < buttons.size(); ++i) {
-    buttons[i]->setPosition(QPointF(kPadding + slot * i, 0));
+    buttons[i]->setPosition(QPointF(kTabPadding + slot * i, 0));
     buttons[i]->setSize(QSizeF(slot, tabbar_->height()));
   }
 }

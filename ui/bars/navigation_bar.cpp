@@ -13,7 +13,7 @@
 namespace Orvanta::UI {
 namespace {
 
-constexpr double kPadding = 40;
+constexpr double kBarPadding = 40;
 constexpr double kSpacing = 20;
 constexpr double kRootShare = 0.6;
 
@@ -218,12 +218,12 @@ void NavigationBar::Arrange() {
   root_->setSize(QSizeF(w, h * kRootShare));
   const double areaH = root_->height();
   const double side = std::max(leftAreaWidth_, rightAreaWidth_);
-  const double middleW = std::max(0.0, w - 2 * kPadding - 2 * kSpacing - 2 * side);
-  leftArea_->setPosition(QPointF(kPadding, 0));
+  const double middleW = std::max(0.0, w - 2 * kBarPadding - 2 * kSpacing - 2 * side);
+  leftArea_->setPosition(QPointF(kBarPadding, 0));
   leftArea_->setSize(QSizeF(side, areaH));
-  middleArea_->setPosition(QPointF(kPadding + side + kSpacing, 0));
+  middleArea_->setPosition(QPointF(kBarPadding + side + kSpacing, 0));
   middleArea_->setSize(QSizeF(middleW, areaH));
-  rightArea_->setPosition(QPointF(kPadding + side + kSpacing + middleW + kSpacing, 0));
+  rightArea_->setPosition(QPointF(kBarPadding + side + kSpacing + middleW + kSpacing, 0));
   rightArea_->setSize(QSizeF(side, areaH));
 
   if (left_) left_->setPosition(QPointF(0, (areaH - left_->height()) / 2));

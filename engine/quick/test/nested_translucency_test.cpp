@@ -7,9 +7,9 @@
 namespace Orvanta::Engine::Quick::Testing {
 namespace {
 
-constexpr Color kOuter{0.9f, 0.2f, 0.1f, 1};
-constexpr Color kInner{0.1f, 0.3f, 0.9f, 1};
-constexpr Color kCore{0.95f, 0.95f, 0.2f, 1};
+constexpr Color kOuterShell{0.9f, 0.2f, 0.1f, 1};
+constexpr Color kInnerShell{0.1f, 0.3f, 0.9f, 1};
+constexpr Color kCoreColor{0.95f, 0.95f, 0.2f, 1};
 
 Color Over(const Color& top, const Color& under, float alpha) {
   return Color(top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha),
@@ -34,14 +34,15 @@ class NestedTranslucencyTest : public QuickFixture {
   // of the outer, over the background.
   static Rgb Expected() {
     Color c = kBackground;
-    for (const Color& layer : {kOuter, kInner, kInner, kOuter}) c = Over(layer, c, 0.5f);
+    for (const Color& layer : {kOuterShell, kInnerShell, kInnerShell, kOuterShell})
+      c = Over(layer, c, 0.5f);
     return Rgb::Of(c);
   }
 };
 
 TEST_F(NestedTranslucencyTest, ConcentricShellsBlendInsideOutFromEverySide) {
-  AddShell(kOuter, 0.6f, 0.5f);
-  AddShell(kInner, 0.3f, 0.5f);
+  AddShell(kOuterShell, 0.6f, 0.5f);
+  AddShell(kInnerShell, 0.3f, 0.5f);
   const Rgb front = AtWorld(Render(), Vec3(0));
   EXPECT_LE(front.Distance(Expected()), 4) << front << " against " << Expected();
 
@@ -57,10 +58,10 @@ TEST_F(NestedTranslucencyTest, ConcentricShellsBlendInsideOutFromEverySide) {
 }
 
 TEST_F(NestedTranslucencyTest, OpaqueTissueInsideIsNotPaintedOverByTheFarSide) {
-  AddShell(kOuter, 0.6f, 0.5f);
-  AddShell(kCore, 0.2f, 1);
+  AddShell(kOuterShell, 0.6f, 0.5f);
+  AddShell(kCoreColor, 0.2f, 1);
   const Rgb centre = AtWorld(Render(), Vec3(0));
-  const Rgb expected = Rgb::Of(Over(kOuter, kCore, 0.5f));
+  const Rgb expected = Rgb::Of(Over(kOuterShell, kCoreColor, 0.5f));
   EXPECT_LE(centre.Distance(expected), 4) << centre << " against " << expected;
 }
 
