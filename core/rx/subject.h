@@ -39,6 +39,7 @@ namespace detail {
 template <class T>
 class SubjectCore : public std::enable_shared_from_this<SubjectCore<T>> {
  public:
+  SubjectCore() = default;
   explicit SubjectCore(std::optional<T> current) : current_(std::move(current)) {}
 
   void Subscribe(const Observer<T>& sink) {
@@ -197,8 +198,11 @@ class SubjectBase {
   bool IsTerminated() const { return core_->Terminated(); }
 
  protected:
-  explicit SubjectBase(std::optional<T> current)
-      : core_(std::make_shared<SubjectCore<T>>(std::move(current))) {}
+  // No empty optional passes through here: GCC 12 at -O1 takes the destructor of a
+  // moved-from empty optional<Observable<...>> for a read of uninitialised memory.
+  SubjectBase() : core_(std::make_shared<SubjectCore<T>>()) {}
+  explicit SubjectBase(T current)
+      : core_(std::make_shared<SubjectCore<T>>(std::optional<T>(std::move(current)))) {}
 
   // An observer whose values go through `next(core, value)`.
   template <class F>
@@ -224,7 +228,7 @@ class SubjectBase {
 template <class T>
 class Subject : public detail::SubjectBase<T> {
  public:
-  Subject() : detail::SubjectBase<T>(std::nullopt) {}
+  Subject() = default;
 
   void OnNext(const T& value) const { this->core_->Next(value); }
   template <class U = T>

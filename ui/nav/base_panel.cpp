@@ -66,6 +66,10 @@ BasePanel::~BasePanel() {
   if (navigator_) navigator_->Forget(this);
 }
 
+UI::Navigator* BasePanel::navigator() const {
+  return navigator_;
+}
+
 void BasePanel::setNavigator(UI::Navigator* navigator) {
   navigator_ = navigator;
 }

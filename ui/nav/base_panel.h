@@ -64,7 +64,7 @@ class BasePanel : public QObject, public QQmlParserStatus, public UI::IPanel {
   ~BasePanel() override;
 
   // ---- IPanel ----
-  UI::Navigator* navigator() const override { return navigator_; }
+  UI::Navigator* navigator() const override;
   void setNavigator(UI::Navigator* navigator) override;
   bool EdgeGesture() const override { return edgeGesture_; }
   void SetEdgeGesture(bool value) override;
@@ -141,7 +141,8 @@ class BasePanel : public QObject, public QQmlParserStatus, public UI::IPanel {
   void DestroyView();
   void EndSubscriptions();
 
-  UI::Navigator* navigator_ = nullptr;
+  // Weak: tab pages get a navigator that does not hold them, and may outlive it.
+  QPointer<UI::Navigator> navigator_;
   bool edgeGesture_ = false;
   UI::RouteInfo info_ = QVariantMap();
   bool isActive_ = true;
