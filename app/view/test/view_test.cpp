@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/view/test/view_process.h"
 #include "engine/quick/test/quick_fixture.h"
 
 namespace Orvanta::Engine::Quick::Testing {
@@ -15,24 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ViewRun {
-  int exitCode = -1;
-  QString out, err;
-};
+using ::Orvanta::App::View::Testing::ViewRun;
 
 ViewRun RunView(const QStringList& args) {
   QProcess process;
   process.start(ORVANTA_VIEW_PATH, args);
-  ViewRun r;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return r;
-  }
-  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  r.out = QString::fromUtf8(process.readAllStandardOutput());
-  r.err = QString::fromUtf8(process.readAllStandardError());
-  return r;
+  return ::Orvanta::App::View::Testing::FinishRun(process);
 }
 
 class ViewTest : public ::testing::Test {
