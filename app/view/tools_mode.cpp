@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/view/study_mode.h"
+#include "app/view/view_window.h"
 #include "core/log/log.h"
 #include "engine/camera.h"
 #include "engine/quick/scene_view.h"
@@ -331,27 +332,10 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
   QObject::connect(bar, &ToolView::laidOut, bar, placeAreas);
   placeAreas();
 
-  if (options.screenshot) {
-    const QString out = QString::fromStdString(*options.screenshot);
-    auto frames = std::make_shared<int>(0);
-    // Some frames after the models are on screen, so the plane's first pose (0.2 s later)
-    // and the labels are in.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [window, view, out, frames, expect = model.ObjectCount()] {
-          if (view->Stats().models < expect || ++*frames < 30) return;
-          if (*frames > 30) return;
-          const QImage image = window->grabWindow();
-          const bool saved = !image.isNull() && image.save(out);
-          if (!saved) std::fprintf(stderr, "orvanta-view: cannot write %s\n", qPrintable(out));
-          QCoreApplication::exit(saved ? 0 : 1);
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(60000, window, [] {
-      std::fputs("orvanta-view: no frame within 60 s\n", stderr);
-      QCoreApplication::exit(1);
-    });
-  }
+  // Some frames after the models are on screen, so the plane's first pose (0.2 s later)
+  // and the labels are in.
+  if (options.screenshot)
+    SaveScreenshotOnceShown(*window, *view, *options.screenshot, model.ObjectCount(), 30);
   const int rc = QCoreApplication::exec();
   measured.Unsubscribe();
   saving.Unsubscribe();

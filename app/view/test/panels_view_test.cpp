@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "app/view/panels_mode.h"
-#include "app/view/test/view_process.h"
+#include "app/view/test/view_test_support.h"
 #include "engine/quick/test/quick_fixture.h"
 #include "viewer/page/focus_item.h"
 #include "viewer/page/qt_color.h"

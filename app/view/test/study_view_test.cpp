@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/view/test/view_process.h"
+#include "app/view/test/view_test_support.h"
 #include "engine/quick/test/quick_fixture.h"
 
 namespace Orvanta::App::View {
@@ -97,15 +97,7 @@ TEST_F(StudyViewTest, ListsThenOpensFromTheServiceThenFromTheCache) {
   const QImage image(Shot("first.png"));
   ASSERT_FALSE(image.isNull());
   const QRgb background = image.pixel(0, 0);
-  int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != background) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-      }
+  const auto [minX, maxX, minY, maxY] = Testing::DrawnBoxOf(image, background);
   ASSERT_GE(maxX, 0) << "nothing drawn";
   // The whole model in view, around the centre.
   EXPECT_GT(minX, 0);

@@ -1,14 +1,16 @@
 #pragma once
-// orvanta-view and the demo service as their own processes, for the tests of this folder:
-// a run of the program to its end, the service started on a free port (its address and CA
-// read from its log), and a study picked by name from a --list.
+// What the tests of orvanta-view share: a run of the program to its end, the demo service
+// as its own process on a free port (its address and CA read from its log), a study
+// picked by name from a --list, and the box a screenshot's drawing takes.
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -90,6 +92,24 @@ inline QString StudyGuidNamed(const QString& listing, const QString& name) {
     if (cells.size() == 4 && cells[1] == name) return cells[0];
   }
   return {};
+}
+
+// The smallest box around every pixel that differs from `background`; maxX and maxY are
+// -1 when nothing is drawn.
+struct DrawnBox {
+  int minX, maxX, minY, maxY;
+};
+inline DrawnBox DrawnBoxOf(const QImage& image, QRgb background) {
+  DrawnBox b{image.width(), -1, image.height(), -1};
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) {
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+      }
+  return b;
 }
 
 }  // namespace Orvanta::App::View::Testing
