@@ -17,7 +17,7 @@ FolderStudies::~FolderStudies() {
 
 std::string FolderStudies::RequestUrl() const {
   return FolderUrl(Text::OrEmpty(lisInfo_.arStudies.userID),
-                   Text::OrEmpty(lisInfo_.arStudies.patientUID), pageSzie, pageNum_);
+                   Text::OrEmpty(lisInfo_.arStudies.patientUID), pageSzie, paging_.PageNum());
 }
 
 void FolderStudies::Load() {
@@ -26,55 +26,22 @@ void FolderStudies::Load() {
 }
 
 void FolderStudies::Refresh() {
-  pageNum_ = 1;
-  isRefresh_ = true;
-  SetLoadMore(true);
+  paging_.StartRefresh();
   Load();
 }
 
 void FolderStudies::LoadMore() {
-  isLoading_ = true;
-  ++pageNum_;
+  paging_.StartLoadMore();
   Load();
 }
 
-void FolderStudies::SetLoadMore(bool on) {
-  loadMore_ = on;
-  view_.SetLoadMore(on);
-}
-
 void FolderStudies::Apply(const Answer& answer) {
-  if (answer.code != 200 || !answer.data) {
-    if (isRefresh_) {
-      isRefresh_ = false;
-      view_.EndRefresh();
-    }
-    if (isLoading_) {
-      isLoading_ = false;
-      view_.EndLoading();
-    }
-    SetLoadMore(false);
-    view_.Toast(answer.message, ToastKind::Error);
-    return;
-  }
+  if (answer.code != 200 || !answer.data) return paging_.Fail(answer.message);
   const DOs::FloderDetail& data = *answer.data;
   view_.SetTitle(ArchiveTitle(data.Count));
-  if (isLoading_) {
-    isLoading_ = false;
-    view_.EndLoading();
-    if (data.ArStudies.empty()) return SetLoadMore(false);
-  }
-  if (isRefresh_) {
-    isRefresh_ = false;
-    view_.EndRefresh();
-    currentModelList_.clear();
-  }
-  currentModelList_.insert(currentModelList_.end(), data.ArStudies.begin(), data.ArStudies.end());
+  if (!paging_.Take(currentModelList_, data.ArStudies)) return;
   view_.SetEntries(currentModelList_);
-  if (pageNum_ != 1 || !currentModelList_.empty())
-    view_.SetCellCount(static_cast<int>(currentModelList_.size()), false);
-  else
-    view_.SetCellCount(0, true);
+  paging_.ShowCount(currentModelList_);
 }
 
 std::optional<std::string> FolderStudies::LeaveValue() const {

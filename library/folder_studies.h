@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/rx/subscription.h"
+#include "library/list_paging.h"
 #include "library/list_view.h"
 #include "net/observable_response.h"
 #include "net/records/model_info.h"
@@ -37,22 +38,17 @@ class FolderStudies {
 
   const DOs::ModelListInfo& Folder() const { return lisInfo_; }
   const std::vector<Entry>& CurrentModelList() const { return currentModelList_; }
-  int32_t PageNum() const { return pageNum_; }
-  bool LoadMoreOn() const { return loadMore_; }
+  int32_t PageNum() const { return paging_.PageNum(); }
+  bool LoadMoreOn() const { return paging_.LoadMoreOn(); }
 
   int32_t pageSzie = 20;
 
  private:
-  void SetLoadMore(bool on);
-
   Platform::Platform platform_;
   ListView<Entry>& view_;
   DOs::ModelListInfo lisInfo_;
-  int32_t pageNum_ = 1;
+  ListPaging<Entry> paging_{view_};
   std::vector<Entry> currentModelList_;
-  bool isRefresh_ = false;
-  bool isLoading_ = false;
-  bool loadMore_ = true;
   Rx::CompositeSubscription requests_;
 };
 

@@ -46,7 +46,7 @@ std::string StudyList::RequestUrl() const {
   const std::string key = kRequestTimeKey + departmentType_;
   std::optional<std::string> lastTime;
   if (platform_.preferences->Contains(key)) lastTime = platform_.preferences->GetString(key, "");
-  return StudyListUrl(userId_, pageSzie, pageNum_, departmentType_, lastTime);
+  return StudyListUrl(userId_, pageSzie, paging_.PageNum(), departmentType_, lastTime);
 }
 
 void StudyList::Load() {
@@ -60,16 +60,12 @@ void StudyList::Load() {
 }
 
 void StudyList::Refresh() {
-  pageNum_ = 1;
-  isRefresh_ = true;
-  // A first page may have more behind it, whatever an earlier list held.
-  SetLoadMore(true);
+  paging_.StartRefresh();
   Load();
 }
 
 void StudyList::LoadMore() {
-  isLoading_ = true;
-  ++pageNum_;
+  paging_.StartLoadMore();
   Load();
 }
 
@@ -93,49 +89,18 @@ void StudyList::SwitchTab(const std::string& type) {
   Refresh();
 }
 
-void StudyList::Fail(const std::string& message) {
-  if (isRefresh_) {
-    isRefresh_ = false;
-    view_.EndRefresh();
-  }
-  if (isLoading_) {
-    isLoading_ = false;
-    view_.EndLoading();
-  }
-  SetLoadMore(false);
-  view_.Toast(message, ToastKind::Error);
-}
-
-void StudyList::SetLoadMore(bool on) {
-  loadMore_ = on;
-  view_.SetLoadMore(on);
-}
-
 void StudyList::Apply(Answer answer) {
-  if (!answer.data) return Fail(kListFailure);
-  if (answer.code != 200) return Fail(answer.message);
+  if (!answer.data) return paging_.Fail(kListFailure);
+  if (answer.code != 200) return paging_.Fail(answer.message);
   DOs::ModelDataInfo& data = *answer.data;
   if (Text::OrEmpty(data.departmentType) != departmentType_) return;
-  if (isLoading_) {
-    isLoading_ = false;
-    view_.EndLoading();
-    if (data.studyList.empty()) return SetLoadMore(false);
-  }
-  if (isRefresh_) {
-    isRefresh_ = false;
-    view_.EndRefresh();
-    currentModelList_.clear();
-  }
+  if (!paging_.Take(currentModelList_, data.studyList)) return;
   if (data.fileNum != 0) view_.Toast(NewStudiesText(data.fileNum), ToastKind::Success);
   view_.SetTitle(ArchiveTitle(data.num));
-  currentModelList_.insert(currentModelList_.end(), data.studyList.begin(), data.studyList.end());
   view_.SetEntries(currentModelList_);
   allModelItemCache_[departmentType_] = currentModelList_;
-  if (static_cast<int64_t>(currentModelList_.size()) >= data.num) SetLoadMore(false);
-  if (pageNum_ != 1 || !currentModelList_.empty())
-    view_.SetCellCount(static_cast<int>(currentModelList_.size()), false);
-  else
-    view_.SetCellCount(0, true);
+  if (static_cast<int64_t>(currentModelList_.size()) >= data.num) paging_.SetLoadMore(false);
+  paging_.ShowCount(currentModelList_);
   platform_.preferences->SetString(kRequestTimeKey + departmentType_, DateTime::Now().ToString());
 }
 

@@ -10,6 +10,7 @@
 
 #include "account/share_message.h"
 #include "core/rx/subscription.h"
+#include "library/list_paging.h"
 #include "library/list_view.h"
 #include "net/observable_response.h"
 #include "net/records/model_info.h"
@@ -52,10 +53,10 @@ class StudyList {
   void Apply(Answer answer);
 
   const std::string& DepartmentType() const { return departmentType_; }
-  int32_t PageNum() const { return pageNum_; }
-  bool IsRefresh() const { return isRefresh_; }
-  bool IsLoading() const { return isLoading_; }
-  bool LoadMoreOn() const { return loadMore_; }
+  int32_t PageNum() const { return paging_.PageNum(); }
+  bool IsRefresh() const { return paging_.IsRefresh(); }
+  bool IsLoading() const { return paging_.IsLoading(); }
+  bool LoadMoreOn() const { return paging_.LoadMoreOn(); }
   const std::vector<Entry>& CurrentModelList() const { return currentModelList_; }
   const std::map<std::string, std::vector<Entry>>& Cache() const { return allModelItemCache_; }
   const Departments& SelectContentList() const { return selectContentList_; }
@@ -63,19 +64,13 @@ class StudyList {
   int32_t pageSzie = 10;
 
  private:
-  void Fail(const std::string& message);
-  void SetLoadMore(bool on);
-
   Platform::Platform platform_;
   ListView<Entry>& view_;
   std::string userId_;
-  int32_t pageNum_ = 1;
+  ListPaging<Entry> paging_{view_};
   std::string departmentType_ = "0";
   std::vector<Entry> currentModelList_;
   std::map<std::string, std::vector<Entry>> allModelItemCache_;
-  bool isRefresh_ = false;
-  bool isLoading_ = false;
-  bool loadMore_ = true;
   Departments selectContentList_;
   Rx::CompositeSubscription requests_;
 };

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <span>
 #include <system_error>
 
 #include "core/text/guid.h"
+#include "core/text/hex.h"
 #include "platform/plain_name.h"
 
 namespace Orvanta::Common {
@@ -36,13 +38,10 @@ namespace {
 // The name as it may be shown: control bytes escaped (a hostile name must not reach a
 // terminal as commands), cut to a readable length.
 std::string Printable(const std::string& name) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : name.substr(0, 64)) {
     if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += "\\x" + Text::Hex(std::span<const uint8_t>(&c, 1));
     } else {
       out += static_cast<char>(c);
     }

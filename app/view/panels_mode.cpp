@@ -1,6 +1,7 @@
 #include "app/view/panels_mode.h"
 
 #include "app/view/study_session.h"
+#include "app/view/view_window.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -268,25 +269,9 @@ int RunPanelsMode(const ViewOptions& options) {
   std::fflush(stdout);
   PanelsWindow window(*session, options.width, options.height);
   window.SelectTab(PanelsWindow::Tab::Organization);
-  if (options.screenshot) {
-    const QString out = QString::fromStdString(*options.screenshot);
-    auto done = std::make_shared<bool>(false);
-    QQuickWindow* w = window.Window();
-    Engine::Quick::SceneView* view = window.View();
-    const size_t expect = session->Model().ObjectCount();
-    QObject::connect(
-        w, &QQuickWindow::frameSwapped, w,
-        [w, view, out, done, expect] {
-          if (*done || view->Stats().models < expect) return;
-          *done = true;
-          const QImage image = w->grabWindow();
-          const bool saved = !image.isNull() && image.save(out);
-          if (!saved) std::fprintf(stderr, "orvanta-view: cannot write %s\n", qPrintable(out));
-          QCoreApplication::exit(saved ? 0 : 1);
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(60000, w, [] { QCoreApplication::exit(1); });
-  }
+  if (options.screenshot)
+    SaveScreenshotOnceShown(*window.Window(), *window.View(), *options.screenshot,
+                            session->Model().ObjectCount());
   return QCoreApplication::exec();
 }
 

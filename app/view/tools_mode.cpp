@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/view/study_mode.h"
+#include "app/view/view_window.h"
 #include "core/log/log.h"
 #include "engine/camera.h"
 #include "engine/quick/scene_view.h"
@@ -19,14 +20,11 @@
 #include "engine/selection.h"
 #include "engine/touch.h"
 #include "platform/qt/qt_scheduler.h"
-#include "tools/clip_box.h"
-#include "tools/clip_plane_tool.h"
 #include "tools/measure.h"
-#include "tools/overlay_upload.h"
+#include "tools/page/model_tools.h"
 #include "tools/page/tool_binding.h"
 #include "tools/page/tool_view.h"
 #include "tools/rank_display.h"
-#include "tools/tool_templates.h"
 #include "viewer/model_scene.h"
 #include "viewer/study_loader.h"
 
@@ -42,8 +40,8 @@ class ToolsController : public QObject {
   Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
 
  public:
+  explicit ToolsController(Model::Tools::RankSlider& slider) : slider_(slider) {}
   std::function<void()> onSave;
-  Model::Tools::RankSlider slider;
 
   bool SliderVisible() const { return sliderVisible_; }
   void SetSliderVisible(bool v) {
@@ -51,10 +49,10 @@ class ToolsController : public QObject {
     sliderVisible_ = v;
     emit sliderVisibleChanged();
   }
-  double SliderValue() const { return static_cast<double>(slider.Value()); }
+  double SliderValue() const { return static_cast<double>(slider_.Value()); }
   void SetSliderValue(double v) {
-    if (static_cast<float>(v) == slider.Value()) return;
-    slider.SetValue(static_cast<float>(v));
+    if (static_cast<float>(v) == slider_.Value()) return;
+    slider_.SetValue(static_cast<float>(v));
     emit sliderValueChanged();
   }
   bool DeleteZoneShown() const { return zoneShown_; }
@@ -80,6 +78,7 @@ class ToolsController : public QObject {
   void statusChanged();
 
  private:
+  Model::Tools::RankSlider& slider_;
   bool sliderVisible_ = false;
   bool zoneShown_ = false;
   QColor zoneColor_ = Qt::white;
@@ -225,7 +224,6 @@ Engine::Vec4 ScreenRect(const QQuickItem* item, float windowHeight) {
 int ShowTools(OpenedStudy& study, const ViewOptions& options) {
   Engine::Scene& scene = study.scene;
   Panel::Component::ModelScene& model = study.model;
-  RegisterToolTemplates();
   RegisterToolQmlTypes();
   Engine::Quick::RegisterQmlTypes();
 
@@ -243,33 +241,25 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
   std::vector<Engine::MeshRenderer*> renderers;
   for (auto* c : model.TissueControllers())
     if (c->meshRenderer()) renderers.push_back(c->meshRenderer());
-  Engine::Node* tissues = model.TissueGroup();
-  auto* box = tissues->AddComponent<ClipBox>();
-  box->SetClippedRenderers(&renderers);
-  auto* plane = tissues->AddComponent<ClipPlaneTool>();
-  plane->SetClippedRenderers(&renderers);
-  auto* measure = tissues->AddComponent<Measure>();
-  measure->SetPureColorMaterial(MakePureColorMaterial(Engine::Color(1, 1, 1, 1)));
-  measure->SetARStudyGUID(study.arStudyGUID);
-  auto* rank = model.ModelGroup()->AddComponent<RankDisplay>();
+  const auto& overlays = study.loaded.overlays;
+  if (overlays.overlays)
+    for (const auto& o : *overlays.overlays) {
+      Log::Debug("图元数据:" + o.ToString());
+      for (const auto& p : o.points) Log::Debug("图元坐标数据:" + p.ToString());
+    }
+  ModelTools tools(
+      *model.ModelGroup(), *model.TissueGroup(),
+      ModelTools::Study{study.arStudyGUID, overlays.code, overlays.overlays, std::move(renderers)});
+  Measure* measure = tools.MeasureTool();
   auto* zone = scene.CreateNode("DeleteZone")->AddComponent<HoverRenderColor>();
 
-  ToolsController controller;
-  rank->BindSliderController(&controller.slider);
+  ToolsController controller(tools.Slider());
   auto zoneWatch = Rx::CompositeSubscription();
   auto showZone = [&] { controller.SetDeleteZone(zone->Shown.Value(), zone->CurrentColor()); };
   zoneWatch.Add(zone->Shown.Subscribe([&](bool) { showZone(); }));
   zoneWatch.Add(zone->IsHoverOn.Subscribe([&](bool) { showZone(); }));
 
   // Saved measurements, then saving them back.
-  const auto& overlays = study.loaded.overlays;
-  Panel::OverlayUpload upload(study.arStudyGUID, overlays.code, overlays.overlays);
-  if (overlays.overlays)
-    for (const auto& o : *overlays.overlays) {
-      Log::Debug("图元数据:" + o.ToString());
-      for (const auto& p : o.points) Log::Debug("图元坐标数据:" + p.ToString());
-    }
-  measure->AddLineOverlays(upload.LineOverlays());
   std::printf("measurements loaded: %zu\n", measure->Measurements().size());
   // One line per completed measurement, for people and scripts.
   auto measured = measure->OnAddedPoint.Connect([&](Panel::MeasurePoint& point) {
@@ -290,7 +280,8 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
     const size_t count = measure->Measurements().size();
     saving.Unsubscribe();
     saving =
-        upload.UploadOverlayData(*measure, study.scheduler)
+        tools.Upload()
+            .UploadOverlayData(*measure, study.scheduler)
             .Subscribe(
                 [&controller, count](bool ok) {
                   controller.SetStatus(ok ? QStringLiteral("保存成功")
@@ -324,17 +315,10 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
   view->DriveFrames(&study.scheduler);
   view->SetScene(&scene);
 
-  std::unique_ptr<ToolBinding> binding;
-  auto bind = [&] {
-    if (binding || bar->Binders().size() != ToolView::kToolCount) return;
-    binding =
-        std::make_unique<ToolBinding>(*bar, model.ModelGroup(),
-                                      ToolBinding::Tools{BorrowTool(rank), BorrowTool(measure),
-                                                         BorrowTool(box), BorrowTool(plane)},
-                                      study.loaded.record.studyType);
-    binding->onSliderShown = [&controller](bool shown) { controller.SetSliderVisible(shown); };
+  tools.BindTo(*bar, study.loaded.record.studyType, [&](ToolBinding& binding) {
+    binding.onSliderShown = [&controller](bool shown) { controller.SetSliderVisible(shown); };
     if (options.tool) bar->Binders()[*options.tool]->SetSelected(true);
-  };
+  });
   // Taps on the bar, the save button and the slider never place points; the delete zone
   // is where the panel shows it.
   auto placeAreas = [&] {
@@ -345,38 +329,17 @@ int ShowTools(OpenedStudy& study, const ViewOptions& options) {
     if (auto* item = window->findChild<QQuickItem*>("deleteZone"))
       zone->SetScreenRect(ScreenRect(item, h));
   };
-  QObject::connect(bar, &ToolView::laidOut, bar, [&] {
-    bind();
-    placeAreas();
-  });
-  bind();
+  QObject::connect(bar, &ToolView::laidOut, bar, placeAreas);
   placeAreas();
 
-  if (options.screenshot) {
-    const QString out = QString::fromStdString(*options.screenshot);
-    auto frames = std::make_shared<int>(0);
-    // Some frames after the models are on screen, so the plane's first pose (0.2 s later)
-    // and the labels are in.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [window, view, out, frames, expect = model.ObjectCount()] {
-          if (view->Stats().models < expect || ++*frames < 30) return;
-          if (*frames > 30) return;
-          const QImage image = window->grabWindow();
-          const bool saved = !image.isNull() && image.save(out);
-          if (!saved) std::fprintf(stderr, "orvanta-view: cannot write %s\n", qPrintable(out));
-          QCoreApplication::exit(saved ? 0 : 1);
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(60000, window, [] {
-      std::fputs("orvanta-view: no frame within 60 s\n", stderr);
-      QCoreApplication::exit(1);
-    });
-  }
+  // Some frames after the models are on screen, so the plane's first pose (0.2 s later)
+  // and the labels are in.
+  if (options.screenshot)
+    SaveScreenshotOnceShown(*window, *view, *options.screenshot, model.ObjectCount(), 30);
   const int rc = QCoreApplication::exec();
   measured.Unsubscribe();
   saving.Unsubscribe();
-  binding.reset();
+  tools.Unbind();
   view->SetScene(nullptr);
   return rc;
 }

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "engine/quick/scene_view.h"
 
@@ -28,6 +29,28 @@ Window {
 )";
 }  // namespace
 
+void SaveScreenshotOnceShown(QQuickWindow& window, Engine::Quick::SceneView& view,
+                             const std::string& out, size_t expectModels, int frame) {
+  const QString file = QString::fromStdString(out);
+  auto frames = std::make_shared<int>(0);
+  QQuickWindow* w = &window;
+  Engine::Quick::SceneView* v = &view;
+  QObject::connect(
+      w, &QQuickWindow::frameSwapped, w,
+      [w, v, file, frames, expectModels, frame] {
+        if (*frames >= frame || v->Stats().models < expectModels || ++*frames < frame) return;
+        const QImage image = w->grabWindow();
+        const bool saved = !image.isNull() && image.save(file);
+        if (!saved) std::fprintf(stderr, "orvanta-view: cannot write %s\n", qPrintable(file));
+        QCoreApplication::exit(saved ? 0 : 1);
+      },
+      Qt::QueuedConnection);
+  QTimer::singleShot(60000, w, [] {
+    std::fputs("orvanta-view: no frame within 60 s\n", stderr);
+    QCoreApplication::exit(1);
+  });
+}
+
 int ShowScene(Engine::Scene& scene, Platform::QtScheduler& scheduler,
               const WindowOptions& options) {
   using Engine::Quick::SceneView;
@@ -42,27 +65,8 @@ int ShowScene(Engine::Scene& scene, Platform::QtScheduler& scheduler,
   view->DriveFrames(&scheduler);
   view->SetScene(&scene);
 
-  if (options.screenshot) {
-    const QString out = QString::fromStdString(*options.screenshot);
-    // The first frame swapped with the models mirrored is the one to keep; grabWindow
-    // renders it again into an image.
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [window, view, out, done, expect = options.expectModels] {
-          if (*done || view->Stats().models < expect) return;
-          *done = true;
-          const QImage image = window->grabWindow();
-          const bool saved = !image.isNull() && image.save(out);
-          if (!saved) std::fprintf(stderr, "orvanta-view: cannot write %s\n", qPrintable(out));
-          QCoreApplication::exit(saved ? 0 : 1);
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(60000, window, [] {
-      std::fputs("orvanta-view: no frame within 60 s\n", stderr);
-      QCoreApplication::exit(1);
-    });
-  }
+  if (options.screenshot)
+    SaveScreenshotOnceShown(*window, *view, *options.screenshot, options.expectModels);
   const int rc = QCoreApplication::exec();
   view->SetScene(nullptr);
   return rc;

@@ -1,12 +1,16 @@
 #pragma once
 // The window of orvanta-view: a SceneView on the scene, interactive until closed, or, with
-// a screenshot path, until the first frame with the models on screen is saved.
+// a screenshot path, until the first frame with the models on screen is saved; and that
+// save, which the --panels and --tools windows use too.
 #include <cstddef>
 #include <optional>
 #include <string>
 
+#include "engine/quick/scene_view.h"
 #include "engine/scene.h"
 #include "platform/qt/qt_scheduler.h"
+
+class QQuickWindow;
 
 namespace Orvanta::App::View {
 
@@ -16,6 +20,13 @@ struct WindowOptions {
   // The screenshot waits for a frame with at least this many models mirrored.
   size_t expectModels = 1;
 };
+
+// Saves `window` into `out` at the `frame`-th frame swapped with at least `expectModels`
+// models mirrored by `view` (grabWindow renders it again into an image), then ends the
+// event loop with 0, or 1 when the file cannot be written; ends it with 1 when no such
+// frame came within 60 s.
+void SaveScreenshotOnceShown(QQuickWindow& window, Engine::Quick::SceneView& view,
+                             const std::string& out, size_t expectModels, int frame = 1);
 
 // Runs the event loop; returns the exit code (0, or 1 when the screenshot failed).
 int ShowScene(Engine::Scene& scene, Platform::QtScheduler& scheduler, const WindowOptions& options);

@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include "account/login_request.h"
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
 #include "engine/primitives.h"
@@ -38,16 +37,8 @@
 #include "engine/quick/scene_view.h"
 #include "engine/random.h"
 #include "engine/scene.h"
-#include "net/network_link.h"
-#include "net/observable_web_request.h"
-#include "net/records/user_login_info.h"
-#include "net/service_call.h"
 #include "platform/qt/qt_background_tasks.h"
-#include "platform/qt/qt_http_client.h"
 #include "platform/qt/qt_scheduler.h"
-#include "server/demo/demo_seeder.h"
-#include "server/storage/study_store.h"
-#include "server/study_server.h"
 #include "store/arab.h"
 #include "tools/clip_box.h"
 #include "tools/clip_plane_tool.h"
@@ -55,6 +46,7 @@
 #include "tools/tool_templates.h"
 #include "viewer/model_scene.h"
 #include "viewer/study_loader.h"
+#include "viewer/test/loopback_service.h"
 
 namespace {
 
@@ -166,37 +158,28 @@ int PickTimes(const Options& o) {
   const fs::path dir =
       fs::temp_directory_path() /
       ("orvanta-tools-bench-" + std::to_string(QCoreApplication::applicationPid()));
-  Server::ServerSettings settings;
-  settings.dataDir = dir / "server";
-  settings.port = 0;
-  settings.passwordCost = Server::PasswordCost::Minimum();
-  settings.threads = 4;
-  Server::StudyServer server(settings);
-  Server::DemoOptions demo;
-  demo.large = !o.smoke;
-  demo.coarsen = o.smoke ? 4 : 1;
-  demo.verbose = false;
-  Server::DemoSeeder(server.Context(), demo).Seed();
-  server.Start();
+  // Removed last, once the service has stopped.
+  struct RemovedAtEnd {
+    fs::path dir;
+    ~RemovedAtEnd() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } removed{dir};
+  Testing::LoopbackService service(dir / "server", 4);
+  service.SeedDemo(o.smoke);
+  service.Start();
   Platform::QtScheduler scheduler;
   Platform::QtBackgroundTasks background;
-  Platform::QtHttpClient http(Platform::QtHttpClientSettings{server.CaCertificate().string()});
-  Common::ObservableWebRequest::SetHttpClient(&http);
-  Define::NetworkLink::SetHost(server.BaseUrl());
-  const auto login = Await(Define::ServicePostJson<DOs::UserLoginInfo>(
-      Define::NetworkLink::Login(), Panel::LoginBody("13800000001", "demo1234", "BENCH"),
-      scheduler));
+  const auto login =
+      Await(Testing::LoopbackService::SignIn("13800000001", "demo1234", "BENCH", scheduler));
   if (!login || login->code != 200 || !login->data) {
     std::fputs("orvanta-tools-bench: cannot sign in to the demo service\n", stderr);
     return 1;
   }
-  Common::ObservableWebRequest::AddPair({"Authorization", login->data->token()});
+  Testing::LoopbackService::Authorize(login->data->token());
   const std::string name = o.smoke ? "肝脏肿瘤三维重建" : "全腹部高精度重建（性能测试）";
-  std::string guid;
-  server.Context().storage.Read([&](Server::StorageSession& store) {
-    for (const auto& s : store.Studies(login->data->id.value_or(""), {}))
-      if (s.displayName == name) guid = s.guid;
-  });
+  const std::string guid = service.StudyNamed(login->data->id.value_or(""), name);
   fs::create_directories(dir / "app");
   Utilities::Arab database(Utilities::ArabOptions{(dir / "app").string(), {}});
 
@@ -241,10 +224,6 @@ int PickTimes(const Options& o) {
     while (loader.Downloader().PendingWrites() > 0)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
-  Common::ObservableWebRequest::SetHttpClient(nullptr);
-  server.Stop();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return rc;
 }
 

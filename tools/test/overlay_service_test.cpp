@@ -10,23 +10,15 @@
 #include <filesystem>
 #include <random>
 
-#include "account/login_request.h"
 #include "core/text/guid.h"
-#include "net/network_link.h"
-#include "net/observable_web_request.h"
-#include "net/records/user_login_info.h"
-#include "net/service_call.h"
 #include "platform/qt/qt_background_tasks.h"
-#include "platform/qt/qt_http_client.h"
 #include "platform/qt/qt_scheduler.h"
-#include "server/auth/sms_service.h"
 #include "server/storage/study_store.h"
-#include "server/storage/user_store.h"
-#include "server/study_server.h"
 #include "tools/measure.h"
 #include "tools/overlay_upload.h"
 #include "tools/test/tool_fixture.h"
 #include "viewer/model_downloader.h"
+#include "viewer/test/loopback_service.h"
 #include "viewer/test/temp_dir.h"
 
 namespace Orvanta::Model::Tools::Testing {
@@ -74,19 +66,8 @@ class OverlayServiceTest : public ToolFixture {
     serverDir_ =
         fs::temp_directory_path() /
         ("orvanta-tools-service-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    Server::ServerSettings settings;
-    settings.dataDir = serverDir_;
-    settings.port = 0;
-    settings.passwordCost = Server::PasswordCost::Minimum();
-    settings.threads = 4;
-    settings.dbConnections = 2;
-    server_ = std::make_unique<Server::StudyServer>(settings);
-    Server::UserRow user;
-    user.info.id = "tools01";
-    user.info.phone = kPhone;
-    user.info.name = "Tools";
-    user.info.loginCount = 3;
-    user.passwordHash = server_->Context().hasher.Hash(Server::Md5Hex(kPassword));
+    service_ = std::make_unique<Orvanta::Testing::LoopbackService>(serverDir_, 4, 2);
+    service_->AddUser("tools01", kPhone, "Tools", kPassword);
     Server::StudyRow study;
     study.guid = guid_ = Text::NewGuid();
     study.ownerId = "tools01";
@@ -94,28 +75,18 @@ class OverlayServiceTest : public ToolFixture {
     study.patientName = "测试病人";
     study.displayName = "测试研究";
     study.studyType = 2;
-    server_->Context().storage.Write([&](Server::StorageSession& store) {
-      store.InsertUser(user);
+    service_->Context().storage.Write([&](Server::StorageSession& store) {
       study.id = store.NewStudyId();
       store.InsertStudy(study);
     });
-    server_->Start();
-    http_ = std::make_unique<Platform::QtHttpClient>(
-        Platform::QtHttpClientSettings{server_->CaCertificate().string()});
-    Common::ObservableWebRequest::SetHttpClient(http_.get());
-    Define::NetworkLink::SetHost(server_->BaseUrl());
-    const auto login = Await(Define::ServicePostJson<DOs::UserLoginInfo>(
-        Define::NetworkLink::Login(), Panel::LoginBody(kPhone, kPassword, "TOOLS-TEST"),
-        scheduler_));
+    service_->Start();
+    const auto login = Await(
+        Orvanta::Testing::LoopbackService::SignIn(kPhone, kPassword, "TOOLS-TEST", scheduler_));
     ASSERT_TRUE(login && login->code == 200 && login->data);
-    Common::ObservableWebRequest::AddPair({"Authorization", login->data->token()});
+    Orvanta::Testing::LoopbackService::Authorize(login->data->token());
   }
   void TearDown() override {
-    Common::ObservableWebRequest::RemovePair("Authorization");
-    Common::ObservableWebRequest::SetHttpClient(nullptr);
-    http_.reset();
-    server_->Stop();
-    server_.reset();
+    service_.reset();
     std::error_code ec;
     fs::remove_all(serverDir_, ec);
   }
@@ -134,10 +105,9 @@ class OverlayServiceTest : public ToolFixture {
 
   fs::path serverDir_;
   std::string guid_;
-  std::unique_ptr<Server::StudyServer> server_;
+  std::unique_ptr<Orvanta::Testing::LoopbackService> service_;
   Platform::QtScheduler scheduler_;
   Platform::QtBackgroundTasks background_;
-  std::unique_ptr<Platform::QtHttpClient> http_;
   Orvanta::Testing::TempDir data_;
 };
 

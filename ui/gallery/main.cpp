@@ -16,6 +16,7 @@
 #include "platform/qt/qt_screen.h"
 #include "ui/gallery/gallery_pages.h"
 #include "ui/nav/navigator.h"
+#include "ui/nav/screenshot_walk.h"
 #include "ui/nav/ui_context.h"
 #include "ui/qml_types.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 using namespace Orvanta;
 
-struct Step {
-  const char* name;  // empty: no screenshot after this step
-  std::function<void()> action;
-  int waitMs = 700;  // past the 0.25 s slides, with frames rendered
-};
+using Step = UI::ScreenshotStep;
 
 template <class T>
 T* Top(UI::Navigator& navigator) {
@@ -136,38 +133,9 @@ int main(int argc, char** argv) {
   scheduler.DriveFramesFrom(window);
   UI::Navigator navigator(QStringLiteral("GalleryHome"), container, &context);
 
-  const QString dir = args.screenshots;
-  std::vector<Step> steps;
-  size_t next = 0;
-  std::function<void()> run;
-  Rx::SerialSubscription pending;
-  if (!dir.isEmpty()) {
-    QDir().mkpath(dir);
-    steps = Script(navigator);
-    run = [&] {
-      if (next >= steps.size()) {
-        QGuiApplication::quit();
-        return;
-      }
-      const Step& step = steps[next++];
-      step.action();
-      const auto wait = std::chrono::milliseconds(step.name[0] ? step.waitMs : 350);
-      pending.Set(scheduler.Schedule(wait, [&, name = QString::fromLatin1(step.name)] {
-        if (!name.isEmpty()) {
-          const QImage frame = window->grabWindow();
-          const QString file = dir + "/" + name + ".png";
-          if (frame.isNull() || !frame.save(file)) {
-            std::fprintf(stderr, "orvanta-ui-gallery: could not write %s\n", qPrintable(file));
-            QGuiApplication::exit(2);
-            return;
-          }
-          std::printf("%s\n", qPrintable(file));
-          std::fflush(stdout);
-        }
-        run();
-      }));
-    };
-    pending.Set(scheduler.Schedule(std::chrono::milliseconds(800), [&] { run(); }));
-  }
+  // Named steps wait past the 0.25 s slides, with frames rendered.
+  UI::ScreenshotWalk walk(*window, scheduler, args.screenshots, "orvanta-ui-gallery",
+                          std::chrono::milliseconds(700), std::chrono::milliseconds(350));
+  if (!args.screenshots.isEmpty()) walk.Start(Script(navigator), std::chrono::milliseconds(800));
   return app.exec();
 }

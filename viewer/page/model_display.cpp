@@ -25,6 +25,7 @@
 #include "tools/clip_plane_tool.h"
 #include "tools/measure.h"
 #include "tools/overlay_upload.h"
+#include "tools/page/model_tools.h"
 #include "tools/page/tool_binding.h"
 #include "tools/page/tool_view.h"
 #include "tools/rank_display.h"
@@ -137,12 +138,22 @@ ModelDisplay::~ModelDisplay() {
   watches_.Unsubscribe();
   DestroyProgressDialog();
   if (exitAlert_) Utilities::AlertUtil::Destroy(exitAlert_);
-  binding_.reset();
+  if (tools_) tools_->Unbind();
   if (sceneView_) sceneView_->SetScene(nullptr);
   if (manipulator_ && !manipulator_->IsDestroyed()) manipulator_->RemoveAllInterceptTransforms();
   loader_.reset();
   model_.reset();  // destroys "ModelGroup" with the tools on it
   scene_.reset();
+}
+
+::Orvanta::Model::Tools::ClipBox* ModelDisplay::ClipBoxTool() const {
+  return tools_ ? tools_->Box() : nullptr;
+}
+::Orvanta::Model::Tools::ClipPlaneTool* ModelDisplay::ClipPlane() const {
+  return tools_ ? tools_->Plane() : nullptr;
+}
+::Orvanta::Model::Tools::ToolBinding* ModelDisplay::Tools() const {
+  return tools_ ? tools_->Binding() : nullptr;
 }
 
 QQuickItem* ModelDisplay::Container() const {
@@ -598,35 +609,33 @@ void ModelDisplay::ClickToolBox() {
 }
 
 double ModelDisplay::RankValue() const {
-  return slider_ ? static_cast<double>(slider_->Value()) : 0.0;
+  return tools_ ? static_cast<double>(tools_->Slider().Value()) : 0.0;
 }
 
 void ModelDisplay::SetRankValue(double value) {
-  if (!slider_ || static_cast<float>(value) == slider_->Value()) return;
-  slider_->SetValue(static_cast<float>(value));
+  if (!tools_ || static_cast<float>(value) == tools_->Slider().Value()) return;
+  tools_->Slider().SetValue(static_cast<float>(value));
   emit rankValueChanged();
 }
 
 void ModelDisplay::BindToolBoxBinder() {
   using namespace ::Orvanta::Model::Tools;
-  if (!ToolBoxView || ToolBoxView->Binders().size() != ToolView::kToolCount) {
-    QPointer<ModelDisplay> self(this);
-    if (ToolBoxView)
-      connect(
-          ToolBoxView, &ToolView::laidOut, this,
-          [self] {
-            if (self && !self->binding_) self->BindToolBoxBinder();
-          },
-          Qt::SingleShotConnection);
-    return;
+  if (!ToolBoxView || tools_) return;
+  // Clip targets: the shown tissues with a layer level, else every shown tissue.
+  std::vector<Engine::MeshRenderer*> targets;
+  for (bool levelled : {true, false}) {
+    for (Component::EffectController* c : model_->TissueControllers())
+      if (c->Type == Common::ObjectType::TRIMESH && c->meshRenderer() &&
+          c->GetNode().ActiveSelf() && (!levelled || c->Level > 0))
+        targets.push_back(c->meshRenderer());
+    if (!targets.empty()) break;
   }
-  RegisterToolTemplates();
-  Engine::Node* tissues = model_->TissueGroup();
-  // Measurement.
-  measure_ = tissues->AddComponent<Measure>();
-  measure_->SetPureColorMaterial(MakePureColorMaterial(Engine::Color(1, 1, 1, 1)));
-  if (const std::string guid = Text::OrEmpty(currentInfo_.arStudyGUID); !guid.empty())
-    measure_->SetARStudyGUID(guid);
+  const auto& overlays = study_ && study_->overlays ? *study_->overlays : Common::OverlayLoad{};
+  tools_ = std::make_unique<ModelTools>(
+      *model_->ModelGroup(), *model_->TissueGroup(),
+      ModelTools::Study{Text::OrEmpty(currentInfo_.arStudyGUID), overlays.code, overlays.overlays,
+                        std::move(targets)});
+  measure_ = tools_->MeasureTool();
   QPointer<ModelDisplay> self(this);
   watches_.Add(measure_->OnMovedLine.Connect([self](DistanceMeasurement&) {
     if (self && self->ToolBoxView && self->measure_ && self->measure_->ActiveSelf.Value())
@@ -635,37 +644,13 @@ void ModelDisplay::BindToolBoxBinder() {
   watches_.Add(measure_->CancleMovedLine.Connect([self](DistanceMeasurement&) {
     if (self && self->ToolBoxView) self->ToolBoxView->setVisible(true);
   }));
-  const auto& overlays = study_ && study_->overlays ? *study_->overlays : Common::OverlayLoad{};
-  upload_ = std::make_unique<OverlayUpload>(Text::OrEmpty(currentInfo_.arStudyGUID), overlays.code,
-                                            overlays.overlays);
-  measure_->AddLineOverlays(upload_->LineOverlays());
-
-  // Clip targets: the shown tissues with a layer level, else every shown tissue.
-  auto targets = std::make_shared<std::vector<Engine::MeshRenderer*>>();
-  for (bool levelled : {true, false}) {
-    for (Component::EffectController* c : model_->TissueControllers())
-      if (c->Type == Common::ObjectType::TRIMESH && c->meshRenderer() &&
-          c->GetNode().ActiveSelf() && (!levelled || c->Level > 0))
-        targets->push_back(c->meshRenderer());
-    if (!targets->empty()) break;
-  }
-  clipTargets_ = targets;
-  auto* box = box_ = tissues->AddComponent<ClipBox>();
-  box->SetClippedRenderers(clipTargets_.get());
-  auto* plane = plane_ = tissues->AddComponent<ClipPlaneTool>();
-  plane->SetClippedRenderers(clipTargets_.get());
-  auto* rank = model_->ModelGroup()->AddComponent<RankDisplay>();
-  slider_ = std::make_unique<RankSlider>();
-  rank->BindSliderController(slider_.get());
-
-  binding_ =
-      std::make_unique<ToolBinding>(*ToolBoxView, model_->ModelGroup(),
-                                    ToolBinding::Tools{BorrowTool(rank), BorrowTool(measure_),
-                                                       BorrowTool(box), BorrowTool(plane)},
-                                    study_ ? study_->record.studyType : currentInfo_.studyType);
-  binding_->onSliderShown = [self](bool shown) {
-    if (self && self->RankView) self->RankView->setVisible(shown);
-  };
+  tools_->BindTo(*ToolBoxView, study_ ? study_->record.studyType : currentInfo_.studyType,
+                 [self](ToolBinding& binding) {
+                   binding.onSliderShown = [self](bool shown) {
+                     if (self && self->RankView) self->RankView->setVisible(shown);
+                   };
+                   if (self) self->PlaceMeasureAreas();
+                 });
   PlaceMeasureAreas();
 }
 
@@ -755,12 +740,12 @@ void ModelDisplay::SaveBoth() {
     run->tissue = result;
     finish();
   });
-  if (!upload_ || !measure_) {
+  if (!tools_) {
     run->overlaysDone = true;
     finish();
     return;
   }
-  if (!upload_->CanUpload()) {
+  if (!tools_->Upload().CanUpload()) {
     // The study's overlays did not load: an upload would replace what the service holds.
     Log::Debug("ModelDisplay: overlays were not loaded, not uploaded");
     run->notLoaded = measure_->HasChanged;
@@ -768,7 +753,8 @@ void ModelDisplay::SaveBoth() {
     finish();
     return;
   }
-  saving_.Add(upload_->UploadOverlayData(*measure_, Context()->Scheduler())
+  saving_.Add(tools_->Upload()
+                  .UploadOverlayData(*measure_, Context()->Scheduler())
                   .Subscribe(
                       [run, finish](bool ok) {
                         run->overlays = ok;
@@ -857,8 +843,8 @@ void ModelDisplay::RestorationClickAction() {
   Engine::Node* group = model_->ModelGroup();
   group->SetLocalPosition(Engine::Vec3(0));
   group->SetLocalScale(Engine::Vec3(
-      binding_ && binding_->Selected() == ::Orvanta::Model::Tools::ToolBinding::kClipBox ? 0.8f
-                                                                                         : 1.0f));
+      Tools() && Tools()->Selected() == ::Orvanta::Model::Tools::ToolBinding::kClipBox ? 0.8f
+                                                                                       : 1.0f));
   group->SetLocalRotation(Engine::Quat(1, 0, 0, 0));
 }
 

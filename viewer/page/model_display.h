@@ -34,7 +34,7 @@ class Scene;
 
 namespace Orvanta::Model::Tools {
 class ToolBinding;
-class RankSlider;
+class ModelTools;
 class ClipBox;
 class ClipPlaneTool;
 }  // namespace Orvanta::Model::Tools
@@ -122,9 +122,9 @@ class ModelDisplay : public BasePanel {
   LiverCalculate::LiverCalculateView* LiverCalculator() const { return liver_; }
   Component::OrthopedicsInfo* Orthopedics() const { return ortho_; }
   Measure* MeasureTool() const { return measure_; }
-  ::Orvanta::Model::Tools::ClipBox* ClipBoxTool() const { return box_; }
-  ::Orvanta::Model::Tools::ClipPlaneTool* ClipPlane() const { return plane_; }
-  ::Orvanta::Model::Tools::ToolBinding* Tools() const { return binding_.get(); }
+  ::Orvanta::Model::Tools::ClipBox* ClipBoxTool() const;
+  ::Orvanta::Model::Tools::ClipPlaneTool* ClipPlane() const;
+  ::Orvanta::Model::Tools::ToolBinding* Tools() const;
   QQuickItem* OrganizationPanel() const { return listPanel_; }
   QQuickItem* FocusPanel() const { return focusPanel_; }
   QQuickItem* PalletPanel() const { return palletPanel_; }
@@ -184,15 +184,10 @@ class ModelDisplay : public BasePanel {
   Engine::Camera* camera_ = nullptr;
   std::unique_ptr<Component::ModelScene> model_;
   std::unique_ptr<Component::StudyLoader> loader_;
-  std::unique_ptr<OverlayUpload> upload_;
-  std::unique_ptr<::Orvanta::Model::Tools::RankSlider> slider_;
-  std::unique_ptr<::Orvanta::Model::Tools::ToolBinding> binding_;
+  std::unique_ptr<::Orvanta::Model::Tools::ModelTools> tools_;
   Component::ModelManipulator* manipulator_ = nullptr;
   Measure* measure_ = nullptr;
-  ::Orvanta::Model::Tools::ClipBox* box_ = nullptr;
-  ::Orvanta::Model::Tools::ClipPlaneTool* plane_ = nullptr;
   std::vector<std::unique_ptr<Component::ItemScreenArea>> areas_;
-  std::shared_ptr<std::vector<Engine::MeshRenderer*>> clipTargets_;
   std::vector<Engine::Vec4> measureAreas_;
 
   DOs::ModelInfo currentInfo_;

@@ -252,8 +252,16 @@ TEST_F(DownloaderTest, NamesThatAreNotPlainWriteNothing) {
     try {
       std::rethrow_exception(r.error);
     } catch (const BadNameError& e) {
-      // What reaches a log or a terminal carries no control bytes.
-      for (unsigned char c : std::string(e.what())) EXPECT_GE(c, 0x20) << e.what();
+      // What reaches a log or a terminal carries no control bytes: they are written as
+      // \xNN.
+      const std::string what = e.what();
+      for (unsigned char c : what) EXPECT_GE(c, 0x20) << what;
+      if (id == std::string("a\0b", 3)) {
+        EXPECT_NE(what.find("a\\x00b"), std::string::npos) << what;
+      }
+      if (id == "x\x1b[2Jy") {
+        EXPECT_NE(what.find("x\\x1b[2Jy"), std::string::npos) << what;
+      }
     }
   }
   EXPECT_TRUE(platform.http.Requests().empty());

@@ -11,24 +11,19 @@
 #include <filesystem>
 #include <random>
 
-#include "account/login_request.h"
 #include "core/log/log.h"
 #include "core/text/guid.h"
 #include "import/importer/tissue_ply_writer.h"
 #include "net/network_link.h"
-#include "net/observable_web_request.h"
-#include "net/records/user_login_info.h"
 #include "net/service_call.h"
 #include "platform/qt/qt_background_tasks.h"
-#include "platform/qt/qt_http_client.h"
 #include "platform/qt/qt_scheduler.h"
-#include "server/auth/sms_service.h"
 #include "server/storage/file_util.h"
 #include "server/storage/study_store.h"
-#include "server/storage/user_store.h"
 #include "server/study_server.h"
 #include "store/arab.h"
 #include "viewer/study_loader.h"
+#include "viewer/test/loopback_service.h"
 #include "viewer/test/temp_dir.h"
 
 namespace Orvanta::Panel::Component {
@@ -125,53 +120,30 @@ class StudyServiceTest : public ::testing::Test {
     serverDir_ =
         fs::path(fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path()) /
         ("orvanta-viewer-service-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    Server::ServerSettings settings;
-    settings.dataDir = serverDir_;
-    settings.port = 0;
-    settings.passwordCost = Server::PasswordCost::Minimum();
-    settings.threads = 8;
-    settings.dbConnections = 2;
-    server_ = std::make_unique<Server::StudyServer>(settings);
-    Server::UserRow user;
-    user.info.id = "viewer01";
-    user.info.phone = kPhone;
-    user.info.name = "Viewer";
-    user.info.loginCount = 3;
-    user.passwordHash = server_->Context().hasher.Hash(Server::Md5Hex(kPassword));
-    server_->Context().storage.Write(
-        [&](Server::StorageSession& store) { store.InsertUser(user); });
-    server_->Start();
-
-    http_ = std::make_unique<Platform::QtHttpClient>(
-        Platform::QtHttpClientSettings{server_->CaCertificate().string()});
-    recorder_ = std::make_unique<RecordingClient>(*http_);
-    Common::ObservableWebRequest::SetHttpClient(recorder_.get());
-    Define::NetworkLink::SetHost(server_->BaseUrl());
-    const auto login = Await(Define::ServicePostJson<DOs::UserLoginInfo>(
-        Define::NetworkLink::Login(), Panel::LoginBody(kPhone, kPassword, "VIEWER-TEST"),
-        scheduler_));
+    service_ = std::make_unique<Orvanta::Testing::LoopbackService>(serverDir_, 8, 2);
+    service_->AddUser("viewer01", kPhone, "Viewer", kPassword);
+    service_->Start();
+    recorder_ = std::make_unique<RecordingClient>(service_->Http());
+    Orvanta::Testing::LoopbackService::Route(*recorder_);
+    const auto login = Await(
+        Orvanta::Testing::LoopbackService::SignIn(kPhone, kPassword, "VIEWER-TEST", scheduler_));
     ASSERT_TRUE(login.value && login.value->code == 200 && login.value->data);
     token_ = login.value->data->token();
-    Common::ObservableWebRequest::AddPair({"Authorization", token_});
+    Orvanta::Testing::LoopbackService::Authorize(token_);
     database_ =
         std::make_unique<Utilities::Arab>(Utilities::ArabOptions{data_.Path().string(), {}});
   }
 
   void TearDown() override {
-    Common::ObservableWebRequest::RemovePair("Authorization");
-    Common::ObservableWebRequest::SetHttpClient(nullptr);
-    // Closing the client's connections first lets the service stop at once.
-    recorder_.reset();
-    http_.reset();
     database_.reset();
-    server_->Stop();
-    server_.reset();
+    service_.reset();
+    recorder_.reset();
     std::error_code ec;
     fs::remove_all(serverDir_, ec);
   }
 
   std::string AddStudy(const std::vector<FileSpec>& files) {
-    Server::ServerContext& ctx = server_->Context();
+    Server::ServerContext& ctx = service_->Context();
     Server::StudyRow study;
     study.guid = Text::NewGuid();
     study.ownerId = "viewer01";
@@ -225,10 +197,9 @@ class StudyServiceTest : public ::testing::Test {
   fs::path StudyDir(const std::string& guid) const { return data_.Path() / guid; }
 
   fs::path serverDir_;
-  std::unique_ptr<Server::StudyServer> server_;
+  std::unique_ptr<Orvanta::Testing::LoopbackService> service_;
   Platform::QtScheduler scheduler_;
   Platform::QtBackgroundTasks background_;
-  std::unique_ptr<Platform::QtHttpClient> http_;
   std::unique_ptr<RecordingClient> recorder_;
   std::string token_;
   Testing::TempDir data_;

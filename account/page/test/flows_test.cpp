@@ -26,15 +26,10 @@
 #include "ui/nav/panel_configuration.h"
 #include "ui/nav/route_manager.h"
 #include "ui/nav/view_query.h"
+#include "ui/test/page_test_support.h"
 #include "ui/test/ui_test_support.h"
 #include "ui/text/interactable_text.h"
 #include "ui/widgets/theme_color.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace Orvanta::Panel {
 namespace {
@@ -43,23 +38,16 @@ using namespace std::chrono_literals;
 using Platform::FakeHttpClient;
 using Platform::HttpMethod;
 using Platform::HttpRequest;
+using UI::Testing::Click;
+using UI::Testing::Envelope;
 
 constexpr const char* kHost = "https://svc.test/";
 constexpr const char* kPhone = "13900000009";
 
-std::string Envelope(int code, const std::string& message, const std::string& data = "null") {
-  return R"({"code":)" + std::to_string(code) + R"(,"message":")" + message + R"(","data":)" +
-         data + "}";
-}
 std::string Md5(const std::string& text) {
   return *Utilities::StringExtension::MD5(text);
 }
 
-void Click(QQuickItem* item) {
-  QQuickItem* button = UI::FirstButton(item);
-  ASSERT_NE(button, nullptr);
-  QMetaObject::invokeMethod(button, "clicked");
-}
 bool Enabled(QQuickItem* item) {
   QQuickItem* button = UI::FirstButton(item);
   return button && button->isEnabled();

@@ -24,16 +24,11 @@
 #include "ui/bars/bottom_tab_bar_item.h"
 #include "ui/nav/route_manager.h"
 #include "ui/nav/view_query.h"
+#include "ui/test/page_test_support.h"
 #include "ui/test/ui_test_support.h"
 #include "ui/text/interactable_text.h"
 #include "ui/widgets/color_util.h"
 #include "ui/widgets/round_rect_graphic.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace Orvanta::Panel {
 namespace {
@@ -42,34 +37,15 @@ using namespace std::chrono_literals;
 using Platform::FakeHttpClient;
 using Platform::HttpMethod;
 using Platform::HttpRequest;
+using UI::Testing::Click;
+using UI::Testing::Envelope;
+using UI::Testing::FindAll;
 
 constexpr const char* kHost = "https://svc.test/";
-
-std::string Envelope(int code, const std::string& message, const std::string& data = "null") {
-  return R"({"code":)" + std::to_string(code) + R"(,"message":")" + message + R"(","data":)" +
-         data + "}";
-}
 
 std::string UserJson(int loginCount) {
   return R"({"id":"demo01","phone":"13800000001","name":"李医生","pwd":"tok-abc","loginCount":)" +
          std::to_string(loginCount) + "}";
-}
-
-template <class T>
-std::vector<T*> FindAll(QQuickItem* root) {
-  std::vector<T*> out;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-    if (auto* t = qobject_cast<T*>(item); t && item->isVisible()) out.push_back(t);
-    for (QQuickItem* child : item->childItems()) walk(child);
-  };
-  walk(root);
-  return out;
-}
-
-void Click(QQuickItem* item) {
-  QQuickItem* button = UI::FirstButton(item);
-  ASSERT_NE(button, nullptr);
-  QMetaObject::invokeMethod(button, "clicked");
 }
 
 class AccountPagesTest : public ::testing::Test {

@@ -12,9 +12,9 @@
 #include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "app/view/panels_mode.h"
+#include "app/view/test/view_test_support.h"
 #include "engine/quick/test/quick_fixture.h"
 #include "viewer/page/focus_item.h"
 #include "viewer/page/qt_color.h"
@@ -30,49 +30,26 @@ class PanelsViewTest : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!Engine::Quick::Testing::HaveDisplay()) return;
     Engine::Quick::Testing::App();
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("orvanta-view-panels-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(dir_);
-    server_ = new QProcess;
-    server_->setProcessChannelMode(QProcess::MergedChannels);
-    server_->start(ORVANTA_SERVER_PATH,
-                   {"--demo", "--demo-small", "--demo-coarse", "--data",
-                    QString::fromStdString((dir_ / "server").string()), "--listen", "127.0.0.1:0"});
-    QString log;
-    QElapsedTimer clock;
-    clock.start();
-    while (!log.contains("demo account: phone 13800000002") && clock.elapsed() < 90000) {
-      server_->waitForReadyRead(200);
-      log += QString::fromUtf8(server_->readAll());
-    }
-    const auto url = QRegularExpression("listening on (https://127\\.0\\.0\\.1:\\d+/)").match(log);
-    const auto ca = QRegularExpression("CA certificate: (\\S+)").match(log);
-    if (!url.hasMatch() || !ca.hasMatch()) return;
+    dir_ = App::View::Testing::FreshTempDir("orvanta-view-panels");
+    server_ = new App::View::Testing::DemoServiceProcess;
+    if (!server_->Start(ORVANTA_SERVER_PATH, dir_ / "server")) return;
     options_.account = "13800000001";
-    options_.host = url.captured(1).toStdString();
-    options_.caFile = ca.captured(1).toStdString();
+    options_.host = server_->Host().toStdString();
+    options_.caFile = server_->CaFile().toStdString();
     options_.dataDir = (dir_ / "app").string();
     options_.panels = true;
     ::setenv("ORVANTA_PASSWORD", "demo1234", 1);
     // The liver study with two lesions.
     QProcess list;
-    list.start(ORVANTA_VIEW_PATH, {"--account", "13800000001", "--host", url.captured(1),
-                                   "--ca-file", ca.captured(1), "--list"});
-    list.waitForFinished(60000);
-    for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n')) {
-      const QStringList cells = line.split('\t');
-      if (cells.size() == 4 && cells[1] == QString::fromUtf8("肝脏肿瘤三维重建"))
-        options_.study = cells[0].toStdString();
-    }
+    list.start(ORVANTA_VIEW_PATH, {"--account", "13800000001", "--host", server_->Host(),
+                                   "--ca-file", server_->CaFile(), "--list"});
+    const QString guid = App::View::Testing::StudyGuidNamed(App::View::Testing::FinishRun(list).out,
+                                                            QString::fromUtf8("肝脏肿瘤三维重建"));
+    if (!guid.isEmpty()) options_.study = guid.toStdString();
   }
   static void TearDownTestSuite() {
-    if (server_) {
-      server_->terminate();
-      server_->waitForFinished(10000);
-      delete server_;
-      server_ = nullptr;
-    }
+    delete server_;
+    server_ = nullptr;
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
@@ -151,7 +128,7 @@ class PanelsViewTest : public ::testing::Test {
   }
 
   static inline fs::path dir_;
-  static inline QProcess* server_ = nullptr;
+  static inline App::View::Testing::DemoServiceProcess* server_ = nullptr;
   static inline ViewOptions options_;
   std::unique_ptr<PanelsSession> session_;
   std::unique_ptr<PanelsWindow> window_;

@@ -12,8 +12,8 @@
 #include <QThread>
 #include <filesystem>
 #include <map>
-#include <random>
 
+#include "app/view/test/view_test_support.h"
 #include "engine/quick/test/quick_fixture.h"
 
 namespace Orvanta::App::View {
@@ -21,41 +21,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ViewRun {
-  int exitCode = -1;
-  QString out, err;
-};
+using Testing::ViewRun;
 
 class StudyViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ORVANTA_REQUIRE_DISPLAY();
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("orvanta-view-study-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(dir_);
-    server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(ORVANTA_SERVER_PATH,
-                  {"--demo", "--demo-small", "--demo-coarse", "--data",
-                   QString::fromStdString((dir_ / "server").string()), "--listen", "127.0.0.1:0"});
+    dir_ = Testing::FreshTempDir("orvanta-view-study");
     QString log;
-    QElapsedTimer clock;
-    clock.start();
-    while (!log.contains("demo account: phone 13800000002") && clock.elapsed() < 90000) {
-      server_.waitForReadyRead(200);
-      log += QString::fromUtf8(server_.readAll());
-    }
-    const auto url = QRegularExpression("listening on (https://127\\.0\\.0\\.1:\\d+/)").match(log);
-    const auto ca = QRegularExpression("CA certificate: (\\S+)").match(log);
-    ASSERT_TRUE(url.hasMatch() && ca.hasMatch()) << log.toStdString();
-    host_ = url.captured(1);
-    ca_ = ca.captured(1);
+    ASSERT_TRUE(server_.Start(ORVANTA_SERVER_PATH, dir_ / "server", &log)) << log.toStdString();
+    host_ = server_.Host();
+    ca_ = server_.CaFile();
   }
   void TearDown() override {
-    if (server_.state() != QProcess::NotRunning) {
-      server_.terminate();
-      server_.waitForFinished(10000);
-    }
+    server_.Stop();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -77,32 +56,21 @@ class StudyViewTest : public ::testing::Test {
     QProcess p;
     Prepare(p);
     p.start(ORVANTA_VIEW_PATH, Args(more));
-    ViewRun r;
-    if (!p.waitForFinished(120000)) {
-      p.kill();
-      p.waitForFinished();
-      return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return Testing::FinishRun(p);
   }
   // GUID of the listed study named `name`.
   QString StudyNamed(const QString& name) const {
     const ViewRun list = View({"--list"});
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
-    for (const QString& line : list.out.split('\n')) {
-      const QStringList cells = line.split('\t');
-      if (cells.size() == 4 && cells[1] == name) return cells[0];
-    }
-    ADD_FAILURE() << "no study " << name.toStdString() << " in\n" << list.out.toStdString();
-    return {};
+    const QString guid = Testing::StudyGuidNamed(list.out, name);
+    if (guid.isEmpty())
+      ADD_FAILURE() << "no study " << name.toStdString() << " in\n" << list.out.toStdString();
+    return guid;
   }
   QString Shot(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
 
   fs::path dir_;
-  QProcess server_;
+  Testing::DemoServiceProcess server_;
   QString host_, ca_;
 };
 
@@ -129,15 +97,7 @@ TEST_F(StudyViewTest, ListsThenOpensFromTheServiceThenFromTheCache) {
   const QImage image(Shot("first.png"));
   ASSERT_FALSE(image.isNull());
   const QRgb background = image.pixel(0, 0);
-  int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != background) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-      }
+  const auto [minX, maxX, minY, maxY] = Testing::DrawnBoxOf(image, background);
   ASSERT_GE(maxX, 0) << "nothing drawn";
   // The whole model in view, around the centre.
   EXPECT_GT(minX, 0);

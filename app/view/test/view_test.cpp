@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/view/test/view_test_support.h"
 #include "engine/quick/test/quick_fixture.h"
 
 namespace Orvanta::Engine::Quick::Testing {
@@ -15,24 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ViewRun {
-  int exitCode = -1;
-  QString out, err;
-};
+using ::Orvanta::App::View::Testing::DrawnBoxOf;
+using ::Orvanta::App::View::Testing::ViewRun;
 
 ViewRun RunView(const QStringList& args) {
   QProcess process;
   process.start(ORVANTA_VIEW_PATH, args);
-  ViewRun r;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return r;
-  }
-  r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  r.out = QString::fromUtf8(process.readAllStandardOutput());
-  r.err = QString::fromUtf8(process.readAllStandardError());
-  return r;
+  return ::Orvanta::App::View::Testing::FinishRun(process);
 }
 
 class ViewTest : public ::testing::Test {
@@ -78,16 +68,7 @@ TEST_F(ViewTest, ScreenshotShowsTheWholeModelCentred) {
   EXPECT_EQ(image.width(), 390);  // phone-shaped by default
   EXPECT_EQ(image.height(), 844);
   const QRgb background = image.pixel(0, 0);
-  int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (image.pixel(x, y) == background) continue;
-      minX = std::min(minX, x);
-      maxX = std::max(maxX, x);
-      minY = std::min(minY, y);
-      maxY = std::max(maxY, y);
-    }
-  }
+  const auto [minX, maxX, minY, maxY] = DrawnBoxOf(image, background);
   ASSERT_GE(maxX, 0) << "nothing drawn";
   // Inside the window, not touching its edges, centred, and not a speck.
   EXPECT_GT(minX, 0);
@@ -133,15 +114,7 @@ TEST_F(ViewTest, AFlatModelFileIsNotSeenEdgeOn) {
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     const QRgb background = image.pixel(0, 0);
-    int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, y) != background) {
-          minX = std::min(minX, x);
-          maxX = std::max(maxX, x);
-          minY = std::min(minY, y);
-          maxY = std::max(maxY, y);
-        }
+    const auto [minX, maxX, minY, maxY] = DrawnBoxOf(image, background);
     ASSERT_GE(maxY, 0) << "nothing drawn";
     EXPECT_GT(maxX - minX, image.width() / 5);
     EXPECT_GT(maxY - minY, image.width() / 5);

@@ -20,6 +20,7 @@
 #include "calc/page/liver_calculate_view.h"
 #include "calc/page/orthopedics_info.h"
 #include "ui/alerts/alert_util.h"
+#include "ui/nav/screenshot_walk.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ QString Env(const char* name, const QString& fallback) {
   return value.isEmpty() ? fallback : QString::fromLocal8Bit(value);
 }
 
-struct Step {
-  const char* name;  // empty: no screenshot after this step
-  std::function<void()> action;
-  int waitMs = 1500;
-};
+using Step = UI::ScreenshotStep;
 
 template <class T>
 T* FindIn(QQuickItem* root) {
@@ -158,46 +155,18 @@ int main(int argc, char** argv) {
   Rx::Scheduler& scheduler = calc->Scheduler();
 
   const QString dir = parser.value(shots);
-  std::vector<Step> steps;
-  size_t next = 0;
-  std::function<void()> run;
-  Rx::SerialSubscription pending;
-  run = [&] {
-    if (next >= steps.size()) {
-      QGuiApplication::quit();
-      return;
-    }
-    const Step& step = steps[next++];
-    step.action();
-    const auto wait = std::chrono::milliseconds(step.name[0] ? step.waitMs : 1500);
-    pending.Set(scheduler.Schedule(wait, [&, name = QString::fromLatin1(step.name)] {
-      if (!name.isEmpty()) {
-        const QImage frame = window->grabWindow();
-        const QString file = dir + "/" + name + ".png";
-        if (frame.isNull() || !frame.save(file)) {
-          std::fprintf(stderr, "orvanta-calc: could not write %s\n", qPrintable(file));
-          QGuiApplication::exit(2);
-          return;
-        }
-        std::printf("%s\n", qPrintable(file));
-        std::fflush(stdout);
-      }
-      run();
-    }));
-  };
+  UI::ScreenshotWalk walk(*window, scheduler, dir, "orvanta-calc", std::chrono::milliseconds(1500),
+                          std::chrono::milliseconds(1500));
   calc->SignIn([&](const std::string& failure) {
     if (!failure.empty()) {
       std::fprintf(stderr, "orvanta-calc: sign-in failed: %s\n", failure.c_str());
       QGuiApplication::exit(3);
       return;
     }
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    steps = Script(*calc);
-    pending.Set(scheduler.Schedule(std::chrono::milliseconds(2000), [&] { run(); }));
+    if (!dir.isEmpty()) walk.Start(Script(*calc), std::chrono::milliseconds(2000));
   });
   const int code = app.exec();
-  pending.Unsubscribe();
+  walk.Stop();
   calc.reset();
   return code;
 }

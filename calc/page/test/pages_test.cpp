@@ -20,13 +20,8 @@
 #include "ui/alerts/alert_content.h"
 #include "ui/alerts/toast_content.h"
 #include "ui/nav/view_query.h"
+#include "ui/test/page_test_support.h"
 #include "ui/test/ui_test_support.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace Orvanta::LiverCalculate {
 namespace {
@@ -35,15 +30,13 @@ using namespace std::chrono_literals;
 using Platform::FakeHttpClient;
 using Platform::HttpMethod;
 using Platform::HttpRequest;
+using UI::Testing::Click;
+using UI::Testing::Envelope;
+using UI::Testing::FindAll;
 using P = Define::LiverParameter;
 using T = Define::LiverVolumeCalculateType;
 
 constexpr const char* kHost = "https://svc.test/";
-
-std::string Envelope(int code, const std::string& message, const std::string& data) {
-  return R"({"code":)" + std::to_string(code) + R"(,"message":")" + message + R"(","data":)" +
-         data + "}";
-}
 
 Formula Record(std::string id, std::string formula, int isDefault, std::string type = "SLV") {
   Formula f;
@@ -53,23 +46,6 @@ Formula Record(std::string id, std::string formula, int isDefault, std::string t
   f.formula = std::move(formula);
   f.isDefault = isDefault;
   return f;
-}
-
-template <class X>
-std::vector<X*> FindAll(QQuickItem* root) {
-  std::vector<X*> out;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-    if (auto* t = qobject_cast<X*>(item); t && item->isVisible()) out.push_back(t);
-    for (QQuickItem* child : item->childItems()) walk(child);
-  };
-  walk(root);
-  return out;
-}
-
-void Click(QQuickItem* item) {
-  QQuickItem* button = UI::FirstButton(item);
-  ASSERT_NE(button, nullptr);
-  QMetaObject::invokeMethod(button, "clicked");
 }
 
 class CalcPagesTest : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "ui/nav/navigator.h"
 #include "ui/nav/route_parameter_key.h"
 #include "ui/nav/view_query.h"
+#include "ui/test/page_test_support.h"
 #include "ui/test/ui_test_support.h"
 
 namespace Orvanta::Panel {
@@ -31,13 +32,10 @@ namespace {
 using namespace std::chrono_literals;
 using Platform::FakeHttpClient;
 using Platform::HttpRequest;
+using UI::Testing::Envelope;
+using UI::Testing::FindAll;
 
 constexpr const char* kHost = "https://svc.test/";
-
-std::string Envelope(int code, const std::string& message, const std::string& data = "null") {
-  return R"({"code":)" + std::to_string(code) + R"(,"message":")" + message + R"(","data":)" +
-         data + "}";
-}
 
 DOs::ModelListInfo Entry(int32_t id, int32_t count = 1) {
   DOs::ModelListInfo e;
@@ -48,17 +46,6 @@ DOs::ModelListInfo Entry(int32_t id, int32_t count = 1) {
   e.arStudies.userID = "5";
   e.arStudies.displayName = "study " + std::to_string(id);
   return e;
-}
-
-template <class T>
-std::vector<T*> FindAll(QQuickItem* root) {
-  std::vector<T*> out;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-    if (auto* t = qobject_cast<T*>(item); t && item->isVisible()) out.push_back(t);
-    for (QQuickItem* child : item->childItems()) walk(child);
-  };
-  walk(root);
-  return out;
 }
 
 class LibraryPagesTest : public ::testing::Test {

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/scene.h"
+#include "tools/clip_box.h"
+#include "tools/measure.h"
+#include "tools/page/model_tools.h"
 #include "tools/page/tool_binding.h"
 #include "tools/page/tool_view.h"
 #include "ui/nav/view_query.h"
@@ -106,6 +110,46 @@ TEST_F(ToolViewTest, LayerDisplayOnlyForTypesOneAndTwo) {
   ToolBinding binding(*view_, scene.CreateNode("ModelGroup"),
                       {std::make_shared<LoggingTool>("rank", log), nullptr, nullptr, nullptr}, 5);
   EXPECT_FALSE(view_->Binders()[0]->Enabled());
+}
+
+// The wiring waits for a bar that has no size yet, binds once it is laid out, and lets
+// it go again without touching the tools.
+TEST_F(ToolViewTest, ModelToolsBindTheBarOnceItIsLaidOut) {
+  auto* bar = qobject_cast<ToolView*>(f.Create(R"(import Orvanta.Tools
+ToolView {
+    toolScroll: scroll
+    Flickable { id: scroll; anchors.fill: parent }
+})"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->Binders().isEmpty());
+  Engine::Scene scene;
+  scene.CreateNode("Main Camera")->AddComponent<Engine::Camera>();
+  Engine::Node* group = scene.CreateNode("ModelGroup");
+  Engine::Node* tissues = scene.CreateNode("TissueGroup", group);
+  ModelTools tools(*group, *tissues, ModelTools::Study{"guid-1", 200, std::nullopt, {}});
+  EXPECT_EQ(tools.MeasureTool()->GetNode().Name(), "TissueGroup");
+  EXPECT_EQ(&tools.Rank()->GetNode(), group);
+  int bound = 0;
+  tools.BindTo(*bar, 2, [&](ToolBinding&) { ++bound; });
+  EXPECT_EQ(tools.Binding(), nullptr);
+  EXPECT_EQ(bound, 0);
+
+  bar->setSize(QSizeF(700, 168));
+  f.Frames(2);
+  ASSERT_NE(tools.Binding(), nullptr);
+  EXPECT_EQ(bound, 1);
+  EXPECT_TRUE(bar->Binders()[ToolBinding::kRankDisplay]->Enabled());
+  QMetaObject::invokeMethod(bar->Binders()[ToolBinding::kClipBox]->Button(), "clicked");
+  EXPECT_TRUE(tools.Box()->ActiveSelf.Value());
+  EXPECT_EQ(group->LocalScale(), Engine::Vec3(0.8f));
+  EXPECT_EQ(tools.Binding()->Selected(), ToolBinding::kClipBox);
+
+  tools.Unbind();
+  EXPECT_EQ(tools.Binding(), nullptr);
+  bar->setWidth(600);  // laid out again: no second binding
+  f.Frames(2);
+  EXPECT_EQ(bound, 1);
+  EXPECT_TRUE(tools.Box()->ActiveSelf.Value());
 }
 
 }  // namespace
