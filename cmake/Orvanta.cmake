@@ -58,10 +58,18 @@ function(orvanta_test name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENVIRONMENT}")
   endif()
+  # End-to-end cases mostly wait (on the service, animations, frames), so the test
+  # command runs twice as many at once as the machine has cores; every other case
+  # counts as two, so the busy ones still run one per core.
+  if(ARG_LABEL STREQUAL "e2e")
+    set(processors 1)
+  else()
+    set(processors 2)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors})
 endfunction()
 
 # orvanta_fuzzer(<name> SOURCES ... DEPS ... [CORPUS dir] [SECONDS n])
@@ -91,7 +99,7 @@ function(orvanta_fuzzer name)
     target_link_libraries(${name}_seeds PRIVATE ${ARG_DEPS})
     orvanta_target_defaults(${name}_seeds)
     add_test(NAME ${name}.seeds COMMAND ${name}_seeds "${ARG_CORPUS}")
-    set_tests_properties(${name}.seeds PROPERTIES LABELS unit TIMEOUT 120)
+    set_tests_properties(${name}.seeds PROPERTIES LABELS unit TIMEOUT 120 PROCESSORS 2)
   endif()
 endfunction()
 
@@ -107,7 +115,7 @@ function(orvanta_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   orvanta_target_defaults(${name})
   add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.01 ${ARG_ARGS})
-  set_tests_properties(${name}.smoke PROPERTIES LABELS bench-smoke TIMEOUT 300)
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench-smoke TIMEOUT 300 PROCESSORS 2)
 endfunction()
 
 # Test code (everything defined in a test/ folder) compiles at -O1 where the build

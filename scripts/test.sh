@@ -11,8 +11,9 @@ jobs="$(nproc)"
 "$root/scripts/build.sh" release
 # 3D and end-to-end tests need a real X server with GL (Mesa llvmpipe); Qt Quick
 # tests without 3D pick the offscreen platform themselves.
+# Two slots per core: end-to-end cases take one, every other case two (cmake/Orvanta.cmake).
 xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
-  ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir build/release --output-on-failure -j "$((2 * jobs))" --timeout 600
 
 "$root/scripts/build.sh" fuzz
 ctest --test-dir build/fuzz --output-on-failure -L fuzz-smoke -j "$jobs"
