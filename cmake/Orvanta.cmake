@@ -9,6 +9,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND ORVANTA_WARNINGS -Wno-restrict)
 endif()
 
+# lld links the test programs in a fifth of the time the default linker takes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORVANTA_HAS_LLD)
+if(ORVANTA_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 function(orvanta_optional_subdirectory dir)
   if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
     return()
