@@ -59,6 +59,7 @@ function(orvanta_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orvanta_target_defaults(${name})
+  orvanta_quick_test_target(${name})
   # gtest_discover_tests keeps only the first ENVIRONMENT entry; running every case
   # through `cmake -E env` keeps them all.
   if(ARG_ENVIRONMENT)
@@ -125,9 +126,9 @@ function(orvanta_benchmark name)
   set_tests_properties(${name}.smoke PROPERTIES LABELS bench-smoke TIMEOUT 300 PROCESSORS 2)
 endfunction()
 
-# Test code (everything defined in a test/ folder) compiles at -O1 where the build
-# optimises harder: the code under test keeps its build's level, and the tests' own
-# template-heavy bodies build in about two thirds of the time.
+# Test code (every orvanta_test, and everything defined in a test/ folder) compiles at
+# -O1 where the build optimises harder: the code under test keeps its build's level,
+# and the tests' own template-heavy bodies build in about two thirds of the time.
 function(orvanta_quick_test_code dir)
   get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
@@ -140,7 +141,15 @@ function(orvanta_quick_test_code dir)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE" OR type STREQUAL "STATIC_LIBRARY")
-      target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+      orvanta_quick_test_target(${target})
     endif()
   endforeach()
+endfunction()
+
+function(orvanta_quick_test_target target)
+  get_target_property(done ${target} ORVANTA_QUICK_TEST)
+  if(NOT done)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+    set_target_properties(${target} PROPERTIES ORVANTA_QUICK_TEST TRUE)
+  endif()
 endfunction()
