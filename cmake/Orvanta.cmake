@@ -38,14 +38,14 @@ function(orvanta_ui_resources target name)
   qt_add_resources(${target} ${name} PREFIX /Orvanta BASE ${ARG_BASE} FILES ${ARG_FILES})
 endfunction()
 
-# orvanta_qml_module(<target> URI Orvanta.<Name> [BASE <dir>] [QML_FILES ...] [RESOURCES ...]):
-# the one way to
-# register QML types. Classes of <target> declare themselves with QML_ELEMENT,
-# QML_NAMED_ELEMENT or QML_SINGLETON; the QML_FILES are the module's components and land
-# at qrc:/Orvanta/<Name>/<path below dir>, beside the module's qmldir, under the same root
-# as the templates. A static library gets no plugin: its Register...QmlTypes() calls the
-# generated qml_register_types_Orvanta_<Name>(). Engines find the qmldir files through the
-# import path "qrc:/" (UI::UiContext adds it).
+# orvanta_qml_module(<target> URI Orvanta.<Name> [BASE <dir>] [QML_FILES ...] [RESOURCES ...])
+# The one way to make QML types (see ui/README.md). Classes of <target> declare themselves
+# with QML_ELEMENT, QML_NAMED_ELEMENT, QML_SINGLETON or QML_UNCREATABLE; QML_FILES are the
+# module's components and RESOURCES its other files, at qrc:/Orvanta/<Name>/<path below
+# BASE> beside the module's qmldir, under the same root as the templates. A static
+# library gets no plugin: its Register...QmlTypes() calls the generated
+# qml_register_types_Orvanta_<Name>(). Engines find the qmldir files through the import
+# path "qrc:/" (UI::UiContext adds it).
 function(orvanta_qml_module target)
   cmake_parse_arguments(ARG "" "URI;BASE" "QML_FILES;RESOURCES" ${ARGN})
   foreach(file IN LISTS ARG_QML_FILES ARG_RESOURCES)
