@@ -64,8 +64,9 @@ function(orvanta_qml_module target)
     NO_CACHEGEN
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES})
-  # The generated registration includes each header by its bare name (Qt 6.4): give it
-  # the folders of the target's sources, and keep it out of the unity batches.
+  # The generated registration includes each header by its bare name (Qt 6.4): the
+  # target sees the folders of its own sources. In a unity batch it shares the Qt
+  # headers' parse with its neighbours.
   get_target_property(sources ${target} SOURCES)
   set(header_dirs)
   foreach(source IN LISTS sources)
@@ -75,8 +76,7 @@ function(orvanta_qml_module target)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES header_dirs)
-  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_qmltyperegistrations.cpp"
-    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON INCLUDE_DIRECTORIES "${header_dirs}")
+  target_include_directories(${target} PRIVATE ${header_dirs})
 endfunction()
 
 find_package(GTest QUIET)
