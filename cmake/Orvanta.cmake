@@ -42,6 +42,55 @@ function(orvanta_library name)
   orvanta_target_defaults(orvanta_${name})
 endfunction()
 
+# orvanta_ui_resources(<target> <name> BASE <dir> FILES ...): files under <dir> become
+# qrc:/Orvanta/<path below dir>, so "Prefab/Login" resolves to qrc:/Orvanta/Prefab/Login.qml
+# (UI::TemplateUrl). Page templates, images and other files loaded by path.
+function(orvanta_ui_resources target name)
+  cmake_parse_arguments(ARG "" "BASE" "FILES" ${ARGN})
+  qt_add_resources(${target} ${name} PREFIX /Orvanta BASE ${ARG_BASE} FILES ${ARG_FILES})
+endfunction()
+
+# orvanta_qml_module(<target> URI Orvanta.<Name> [BASE <dir>] [QML_FILES ...] [RESOURCES ...])
+# The one way to make QML types (see ui/README.md). Classes of <target> declare themselves
+# with QML_ELEMENT, QML_NAMED_ELEMENT, QML_SINGLETON or QML_UNCREATABLE; QML_FILES are the
+# module's components and RESOURCES its other files, at qrc:/Orvanta/<Name>/<path below
+# BASE> beside the module's qmldir, under the same root as the templates. A static
+# library gets no plugin: its Register...QmlTypes() calls the generated
+# qml_register_types_Orvanta_<Name>(). Engines find the qmldir files through the import
+# path "qrc:/" (UI::UiContext adds it).
+function(orvanta_qml_module target)
+  cmake_parse_arguments(ARG "" "URI;BASE" "QML_FILES;RESOURCES" ${ARGN})
+  foreach(file IN LISTS ARG_QML_FILES ARG_RESOURCES)
+    file(RELATIVE_PATH alias "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_BASE}"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${alias})
+  endforeach()
+  # No qmllint in the build. No qmlcachegen: it turns each QML file into C++ that costs
+  # more build time than it saves at run time for these few small components.
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    NO_PLUGIN
+    NO_LINT
+    NO_CACHEGEN
+    QML_FILES ${ARG_QML_FILES}
+    RESOURCES ${ARG_RESOURCES})
+  # The generated registration includes each header by its bare name (Qt 6.4): the
+  # target sees the folders of its own sources. In a unity batch it shares the Qt
+  # headers' parse with its neighbours.
+  get_target_property(sources ${target} SOURCES)
+  set(header_dirs)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$" AND NOT IS_ABSOLUTE "${source}")
+      get_filename_component(dir "${CMAKE_CURRENT_SOURCE_DIR}/${source}" DIRECTORY)
+      list(APPEND header_dirs "${dir}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES header_dirs)
+  target_include_directories(${target} PRIVATE ${header_dirs})
+endfunction()
+
 find_package(GTest QUIET)
 include(GoogleTest)
 

@@ -1,6 +1,7 @@
 #pragma once
 // The about page (route key "About", template "Prefab/About"): the service agreement
 // and the privacy policy.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <vector>
@@ -11,6 +12,7 @@ namespace Orvanta::Panel {
 
 class About : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* serverProtocolBtn MEMBER ServerProtocolBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* privacyProtocolBtn MEMBER PrivacyProtocolBtn NOTIFY partsChanged)
  public:

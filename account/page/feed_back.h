@@ -1,6 +1,7 @@
 #pragma once
 // The suggestion page (route key "FeedBack", template "Prefab/FeedBack"): a free text
 // sent to the service.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -12,6 +13,7 @@ namespace Orvanta::Panel {
 
 class FeedBack : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* submitBtn MEMBER SubmitBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* feedBackTextField MEMBER FeedBackTextField NOTIFY partsChanged)
   Q_PROPERTY(QString clipShader MEMBER clipShader NOTIFY partsChanged)

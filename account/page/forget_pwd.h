@@ -1,6 +1,7 @@
 #pragma once
 // The forgotten-password page (route key "ForgetPwd", template "Prefab/ForgetPwd"): the
 // phone number of a registered account, then the code page in recovery mode.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -13,6 +14,7 @@ namespace Orvanta::Panel {
 
 class ForgetPwd : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* phoneIF MEMBER phoneIF NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* nextStepBtn MEMBER nextStepBtn NOTIFY partsChanged)
   Q_PROPERTY(QString clipShader MEMBER clipShader NOTIFY partsChanged)

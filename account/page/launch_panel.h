@@ -2,6 +2,7 @@
 // The page of the very first start: shown for 5 s, then the login page, and never again.
 // Its "登录" button goes to the login page at once, its "注册" button to the
 // registration page over it.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <chrono>
@@ -13,6 +14,7 @@ namespace Orvanta::Panel {
 
 class LaunchPanel : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* loginButton MEMBER loginButton NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* registerButton MEMBER registerButton NOTIFY partsChanged)
  public:

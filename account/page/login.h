@@ -3,6 +3,7 @@
 // the page its controls; the page keeps the entered values in the session's
 // LoginAccountInfo, checks the privacy policy, signs in automatically when the
 // remembered credentials allow it, and offers the re-login after a sign-in elsewhere.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -20,6 +21,7 @@ namespace Orvanta::Panel {
 
 class Login : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* agreementToggle MEMBER agreementToggle NOTIFY partsChanged)
   Q_PROPERTY(
       QQuickItem* agreementInteractableText MEMBER agreementInteractableText NOTIFY partsChanged)

@@ -1,6 +1,7 @@
 #pragma once
 // The root page of a signed-in session: the bottom tab bar with its tab pages. Pausing
 // and resuming it pauses and resumes the selected tab's page.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 
 #include "ui/bars/tab_bar_controller.h"
@@ -10,6 +11,7 @@ namespace Orvanta::Panel {
 
 class LoginRoot : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(Orvanta::UI::TabBarController* tabBarController READ TabBar WRITE SetTabBar NOTIFY
                  tabBarChanged)
  public:
@@ -35,6 +37,7 @@ class LoginRoot : public BasePanel {
 // shows nothing else; the user's tab also offers signing out.
 class PendingTab : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString title MEMBER title_ NOTIFY titleChanged)
  public:
   explicit PendingTab(QObject* parent = nullptr) : BasePanel(parent) {}

@@ -2,6 +2,7 @@
 // The user manual (route key "Manual", template "Prefab/Manual"): the PDF built from
 // account/page/manual/, in the template's viewer. The zoom stays at the first scale the
 // viewer picks for the document.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -11,6 +12,7 @@ namespace Orvanta::Panel {
 
 class Manual : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   // The viewer: properties "zoomTarget" (its pending scale), "minimumZoom" and
   // "maximumZoom".
   Q_PROPERTY(QQuickItem* pDFView MEMBER PDFView NOTIFY partsChanged)

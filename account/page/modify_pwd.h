@@ -1,6 +1,7 @@
 #pragma once
 // The change of password while signed in (route key "ModifyPwd", template
 // "Prefab/ModifyPwd"): the new password twice; the remembered password follows.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -12,6 +13,7 @@ namespace Orvanta::Panel {
 
 class ModifyPwd : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* passwordIF MEMBER PasswordIF NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* passwordBottom MEMBER PasswordBottom NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* retryPasswordIF MEMBER RetryPasswordIF NOTIFY partsChanged)

@@ -3,6 +3,7 @@
 // template "Prefab/PasswordSetting"): the new password twice, then the account is made
 // or its password set, and the session signs in. Needs "phone", "pwdModifyType" and
 // "smsCode".
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -17,6 +18,7 @@ namespace Orvanta::Panel {
 
 class PasswordSetting : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* titleText MEMBER titleText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* tipText MEMBER tipText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* buttonText MEMBER buttonText NOTIFY partsChanged)

@@ -1,6 +1,7 @@
 #pragma once
 // The privacy-policy update dialog ("Prefab/PolicyUpdate"): agree, disagree, and a link
 // to the policy in its text.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <functional>
@@ -9,6 +10,7 @@ namespace Orvanta::Utilities {
 
 class PolicyUpdate : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* agreeBtn MEMBER agreeBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* unAgreeBtn MEMBER unAgreeBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* policyInteractableText MEMBER policyInteractableText NOTIFY partsChanged)

@@ -2,6 +2,7 @@
 // The registration page (route key "Register", template "Prefab/Register"): phone
 // number and text-message code, the agreement, then the password page in registration
 // mode.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -16,6 +17,7 @@ namespace Orvanta::Panel {
 
 class Register : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* agreementToggle MEMBER agreementToggle NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* phoneIF MEMBER phoneIF NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* phoneBottomLine MEMBER phoneBottomLine NOTIFY partsChanged)

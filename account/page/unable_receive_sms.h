@@ -7,6 +7,7 @@ namespace Orvanta::Panel {
 
 class UnableReceiveSMS : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
  public:
   explicit UnableReceiveSMS(QObject* parent = nullptr) : BasePanel(parent) {}
   void OnStart(bool animated) override;

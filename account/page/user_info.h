@@ -3,6 +3,7 @@
 // e-mail, organisation and address, the masked phone number and the masked password
 // with the entry to the change of password. With { "isSetUserInfo": true } it is the
 // first-login profile step, with a skip button and without the password row.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -16,6 +17,7 @@ namespace Orvanta::Panel {
 
 class UserInfo : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* phoheText MEMBER PhoheText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* nameField MEMBER NameField NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* nameBottom MEMBER NameBottom NOTIFY partsChanged)

@@ -2,6 +2,7 @@
 // The code page of the recovery (route key "VerificationCode", template
 // "Prefab/VerificationCode"): sends the code when it starts, checks the typed code and
 // goes on to the password page. Needs "phone" (text) and "pwdModifyType".
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -17,6 +18,7 @@ namespace Orvanta::Panel {
 
 class VerificationCode : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* phoneText MEMBER phoneText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* verificationIF MEMBER verificationIF NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* sendSMSBtn MEMBER sendSMSBtn NOTIFY partsChanged)

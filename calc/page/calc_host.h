@@ -4,6 +4,7 @@
 // for the chosen study its panel, filled as the model display page fills it: the liver
 // calculator for a liver study (read-only formulas for the sample study), the
 // prosthesis parameters from the study's tissue record for an orthopaedic one.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
@@ -20,6 +21,7 @@ namespace Orvanta::LiverCalculate {
 
 class CalcHost : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* panelArea MEMBER panelArea NOTIFY partsChanged)
   Q_PROPERTY(QStringList studyNames READ StudyNames NOTIFY studiesChanged)
   Q_PROPERTY(int currentStudy READ CurrentStudy NOTIFY currentStudyChanged)

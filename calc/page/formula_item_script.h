@@ -3,6 +3,7 @@
 // read-only wrapping input with the formula, the edit button, the body and the
 // selection outline. The template reports taps, edit clicks and the end of an edit;
 // the panel decides what they do.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -11,6 +12,7 @@ namespace Orvanta::LiverCalculate {
 
 class FormulaItemScript : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* formulaInput MEMBER formulaInput NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* editButton MEMBER editButton NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* content MEMBER content NOTIFY partsChanged)
@@ -58,6 +60,7 @@ class FormulaItemScript : public QQuickItem {
 // into an input when tapped.
 class AddFormulaItem : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* label MEMBER label NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* input MEMBER input NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* background MEMBER background NOTIFY partsChanged)

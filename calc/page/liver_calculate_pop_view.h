@@ -2,6 +2,7 @@
 // The liver calculator's pop-ups: the type picker ("Prefab/CalculateTypePOP", a
 // vertical list of the six types that snaps to a row when a drag ends) and the manage
 // pop-up of a formula ("Prefab/FormulaManagePOP": edit, delete, cancel).
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -14,6 +15,7 @@ namespace Orvanta::LiverCalculate {
 // Raises EndDragEvent when a drag of its `flickable` ends.
 class CalculateTypeScroll : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* flickable READ Flickable WRITE SetFlickable NOTIFY flickableChanged)
 
  public:
@@ -36,6 +38,7 @@ class CalculateTypeScroll : public QObject {
 
 class LiverCalculateTypePop : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* cancelBtn MEMBER cancelBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* chooseBtn MEMBER chooseBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* choiceWindow MEMBER choiceWindow NOTIFY partsChanged)
@@ -75,6 +78,7 @@ class LiverCalculateTypePop : public QQuickItem {
 
 class FormulaManagePop : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* formulaText MEMBER formulaText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* editBtn MEMBER editBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* deleteBtn MEMBER deleteBtn NOTIFY partsChanged)

@@ -2,6 +2,7 @@
 // The liver volume calculator panel ("Prefab/LiverCalculate"): the type button and its
 // picker, the parameter inputs of the current type, the formula list of the user and
 // type (select, add, edit, delete), the calculate button and the result row.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -27,6 +28,7 @@ namespace Orvanta::LiverCalculate {
 
 class LiverCalculateView : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* typeButton MEMBER typeButton NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* parameterArea MEMBER parameterArea NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* formulaArea MEMBER formulaArea NOTIFY partsChanged)

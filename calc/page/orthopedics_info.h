@@ -1,6 +1,7 @@
 #pragma once
 // The prosthesis parameter panel ("Prefab/OrthopedicsInfo"): a prosthesis tab listing
 // the study's prostheses and a parameter tab with the hip or knee plan's figures.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -14,6 +15,7 @@ namespace Orvanta::Panel::Component {
 
 class HipParameterInfo : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString HipCupAnteversion MEMBER HipCupAnteversion NOTIFY textsChanged)
   Q_PROPERTY(QString HipCupInclination MEMBER HipCupInclination NOTIFY textsChanged)
   Q_PROPERTY(QString HipCupConverage MEMBER HipCupConverage NOTIFY textsChanged)
@@ -61,6 +63,7 @@ class HipParameterInfo : public QQuickItem {
 
 class KneeParameterInfo : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   // Text1 … Text14 in the toolkit's styled-text markup.
   Q_PROPERTY(QStringList texts READ Texts NOTIFY textsChanged)
   Q_PROPERTY(QQuickItem* topContent MEMBER topContent NOTIFY partsChanged)
@@ -100,6 +103,7 @@ class KneeParameterInfo : public QQuickItem {
 
 class OrthopedicsInfo : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* prosthesisBtn MEMBER ProsthesisBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* parameterBtn MEMBER ParameterBtn NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* prosthesisContent MEMBER ProsthesisContent NOTIFY partsChanged)

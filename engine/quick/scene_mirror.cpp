@@ -24,13 +24,13 @@ namespace Orvanta::Engine::Quick {
 namespace {
 
 constexpr const char* kComponentUrls[] = {
-    "qrc:/orvanta/engine/quick/qml/MirrorNode.qml",
-    "qrc:/orvanta/engine/quick/qml/MirrorModel.qml",
-    "qrc:/orvanta/engine/quick/qml/TissueMaterial.qml",
-    "qrc:/orvanta/engine/quick/qml/LineMaterial.qml",
-    "qrc:/orvanta/engine/quick/qml/OutlineMaterial.qml",
-    "qrc:/orvanta/engine/quick/qml/FaceMaterial.qml",
-    "qrc:/orvanta/engine/quick/qml/Label3D.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/MirrorNode.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/MirrorModel.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/TissueMaterial.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/LineMaterial.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/OutlineMaterial.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/FaceMaterial.qml",
+    "qrc:/Orvanta/Engine/Quick/qml/Label3D.qml",
 };
 
 constexpr const char* kPlaneVector[kClipPlaneCount] = {

@@ -32,6 +32,8 @@ namespace Orvanta::Engine::Quick {
 // Destroying the handle takes the scene out of every view that shows it.
 class SceneHandle : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("SceneHandle comes from C++")
 
  public:
   explicit SceneHandle(Scene* scene = nullptr, QObject* parent = nullptr)
@@ -48,6 +50,7 @@ class SceneHandle : public QObject {
 
 class SceneView : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(Orvanta::Engine::Quick::SceneHandle* scene READ sceneHandle WRITE setSceneHandle NOTIFY
                  sceneChanged)
   Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY interactiveChanged)

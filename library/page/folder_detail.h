@@ -10,6 +10,7 @@ namespace Orvanta::Panel {
 
 class FolderDetail : public LibraryPage {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(Orvanta::Panel::Component::FolderList* scrollObject MEMBER scroll_ NOTIFY partsChanged)
  public:
   explicit FolderDetail(QObject* parent = nullptr);

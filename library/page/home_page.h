@@ -8,6 +8,7 @@ namespace Orvanta::Panel {
 
 class HomePage : public LibraryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   static constexpr const char* kAlbum = "AR3D";
   static constexpr const char* kShareImageName = "DownLoadShare_3D.png";

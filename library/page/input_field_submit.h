@@ -2,6 +2,7 @@
 // Sits on a text field and turns the Enter key into a submit: with a listener on
 // OnSubmit, Enter ends editing and hands over the field's text instead of being typed;
 // without one the key goes to the field.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -11,6 +12,7 @@ namespace Orvanta::Panel::Component {
 
 class InputFieldSubmit : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* inputField READ InputField WRITE SetInputField NOTIFY inputFieldChanged)
  public:
   using QObject::QObject;

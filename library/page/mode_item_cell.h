@@ -1,6 +1,7 @@
 #pragma once
 // The parts of a study cell, declared in the cell template, and how an entry fills
 // them on the study list, in a folder, in search results and on the management page.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -18,6 +19,7 @@ struct CellLook {
 
 class ModeItemCell : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* modeNameText MEMBER ModeNameText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* nameAndAgeText MEMBER NameAndAgeText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* modeIdText MEMBER ModeIdText NOTIFY partsChanged)

@@ -1,6 +1,7 @@
 #pragma once
 // The management page: select entries of the study list or of a folder, then delete
 // them on the service or share them through the system share sheet.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 
 #include "library/page/library_page.h"
@@ -10,6 +11,7 @@ namespace Orvanta::Panel {
 
 class ModeManage : public LibraryPage {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(Orvanta::Panel::Component::ManageList* scrollObject MEMBER scroll_ NOTIFY partsChanged)
  public:
   explicit ModeManage(QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The study list tab: departments, the selected department's entries page by page,
 // folders, the manage and search buttons, and accepting shared studies.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <memory>
 
@@ -12,6 +13,7 @@ namespace Orvanta::Panel {
 
 class ModelList : public LibraryPage {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(
       Orvanta::Panel::Component::ModelScroll* scrollObject MEMBER scroll_ NOTIFY partsChanged)
   Q_PROPERTY(Orvanta::UI::SelectTabbar* selectTab MEMBER selectTab_ NOTIFY partsChanged)

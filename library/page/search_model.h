@@ -1,6 +1,7 @@
 #pragma once
 // The search page: a key over all departments or one, page by page, with the user's
 // history of the last ten keys as tappable labels.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <memory>
 
@@ -13,6 +14,7 @@ namespace Orvanta::Panel {
 
 class SearchModel : public LibraryPage, public Library::SearchView {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(
       Orvanta::Panel::Component::SearchResultList* scrollObject MEMBER scroll_ NOTIFY partsChanged)
   Q_PROPERTY(Orvanta::UI::SelectTabbar* selectTab MEMBER selectTab_ NOTIFY partsChanged)

@@ -3,6 +3,7 @@
 // template and empty-state view, holds the entries and fills the cells from them.
 // ModelScroll (study list), FolderList (a patient's studies), SearchResultList and
 // ManageList (with the selection marks).
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -52,6 +53,7 @@ class StudyScroll : public QObject, public QQmlParserStatus {
 // Entries of the study list and of search results.
 class ModelScroll : public StudyScroll {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using StudyScroll::StudyScroll;
   std::vector<DOs::ModelListInfo> ModelList;
@@ -62,6 +64,7 @@ class ModelScroll : public StudyScroll {
 
 class FolderList : public StudyScroll {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using StudyScroll::StudyScroll;
   std::vector<DOs::ModelInfo> ModelList;
@@ -72,6 +75,7 @@ class FolderList : public StudyScroll {
 
 class SearchResultList : public ModelScroll {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using ModelScroll::ModelScroll;
 
@@ -82,6 +86,7 @@ class SearchResultList : public ModelScroll {
 
 class ManageList : public StudyScroll {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using StudyScroll::StudyScroll;
   std::vector<DOs::ModelListInfo> ModelList;

@@ -100,7 +100,7 @@ Rx::Subscription QtShareSheet::Share(std::string text, std::function<void(ShareR
   };
 
   QQmlComponent component(engine_.get(),
-                          QUrl(QStringLiteral("qrc:/orvanta/platform/ShareDialog.qml")));
+                          QUrl(QStringLiteral("qrc:/Orvanta/Platform/ShareDialog.qml")));
   QObject* object = component.createWithInitialProperties(
       {{QStringLiteral("shareText"), session->text},
        {QStringLiteral("bridge"), QVariant::fromValue(static_cast<QObject*>(&session->bridge))}});

@@ -2,6 +2,7 @@
 // The model page's tool bar: four tools in a horizontal list, each a tool-button binder
 // built from "Prefab/Components/TooLItem" once the bar has a width (a quarter of it
 // each), with its label and its selected and normal icons.
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
@@ -19,6 +20,7 @@ struct ToolEntry {
 
 class ToolView : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* toolScroll READ ToolScroll WRITE SetToolScroll NOTIFY toolScrollChanged)
   Q_PROPERTY(double itemWidth READ ItemWidth NOTIFY laidOut)
 

@@ -2,6 +2,7 @@
 // The root components of the dialog templates: the two-button alert, the progress
 // dialog and the app download-and-share dialog. Each covers its container (input
 // behind it is blocked by the template) and styles its parts when it starts.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -10,6 +11,7 @@ namespace Orvanta::UI {
 
 class AlertContent : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* contentBack MEMBER contentBack_ NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* alertTitle READ AlertTitle WRITE SetAlertTitle NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* comfirmBtn READ ComfirmBtn WRITE SetComfirmBtn NOTIFY partsChanged)
@@ -47,6 +49,7 @@ class AlertContent : public QQuickItem {
 
 class ProgressAlertContent : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* contentObject MEMBER contentObject_ NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* cancelObject MEMBER cancelObject_ NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* progressBack MEMBER progressBack_ NOTIFY partsChanged)
@@ -78,6 +81,7 @@ namespace Orvanta::Utilities {
 
 class DownLoadShare : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* downLoadBtn MEMBER downLoadBtn_ NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* closeBtn MEMBER closeBtn_ NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* shareImg MEMBER shareImg_ NOTIFY partsChanged)

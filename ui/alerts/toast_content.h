@@ -1,6 +1,7 @@
 #pragma once
 // The root component of "Prefab/Toast": it covers its container and hangs the toast box
 // 20 units below the navigation bar.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -9,6 +10,7 @@ namespace Orvanta::UI {
 
 class ToastContent : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* toastIcon READ ToastIcon WRITE SetToastIcon NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* toastTitle READ ToastTitle WRITE SetToastTitle NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* content READ Content WRITE SetContent NOTIFY partsChanged)

@@ -1,5 +1,6 @@
 #pragma once
 // The bottom tab bar: a row of tab buttons over the bottom safe area.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
@@ -11,6 +12,7 @@ namespace Orvanta::UI {
 
 class BottomTabBar : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QColor bgColor READ BGColor WRITE SetBGColor NOTIFY colorsChanged)
   Q_PROPERTY(
       QColor normalItemColor READ NormalItemColor WRITE SetNormalItemColor NOTIFY colorsChanged)

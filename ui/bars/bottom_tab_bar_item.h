@@ -2,6 +2,7 @@
 // One tab of the bottom tab bar, the root of a tab template: its icon and title, and
 // the page it shows (the view carrying `panelConfiguration`). Its button lives in the
 // bar; selecting it resumes the page and puts it on top, deselecting pauses it.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
@@ -13,6 +14,7 @@ namespace Orvanta::UI {
 
 class BottomTabBarItem : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString sourceImage MEMBER sourceImage_ NOTIFY contentChanged)
   Q_PROPERTY(QString title MEMBER title_ NOTIFY contentChanged)
   Q_PROPERTY(Orvanta::UI::PanelConfiguration* panelConfiguration READ panelConfiguration WRITE

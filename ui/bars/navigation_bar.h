@@ -1,6 +1,7 @@
 #pragma once
 // The top bar of a page: a left item (the back button), a middle item (the title) and
 // right items (actions). Its height covers the screen's top safe area.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQmlComponent>
@@ -14,6 +15,7 @@ enum class NavigationItemKind { Text, Button };
 
 class NavigationBar : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QColor bgColor READ BGColor WRITE SetBGColor NOTIFY bgColorChanged)
   Q_PROPERTY(QQuickItem* leftNavigationItem READ LeftNavigationItem NOTIFY itemsChanged)
   Q_PROPERTY(QQuickItem* middleNavigationItem READ MiddleNavigationItem NOTIFY itemsChanged)

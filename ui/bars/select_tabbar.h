@@ -1,5 +1,6 @@
 #pragma once
 // The horizontally scrolling strip of department filter buttons above the study lists.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -14,6 +15,7 @@ namespace Orvanta::UI {
 
 class SelectTabbar : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(int currentIndex READ CurrentIndex NOTIFY selectionChanged)
 
  public:

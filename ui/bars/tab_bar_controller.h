@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in root page's tabs: a body area with the tab pages above a bottom tab
 // bar. Each tab template is a BottomTabBarItem carrying its page.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQmlComponent>
@@ -16,6 +17,7 @@ class Navigator;
 
 class TabBarController : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QColor bgColor READ BGColor WRITE SetBGColor NOTIFY colorsChanged)
   Q_PROPERTY(
       QColor normalItemColor READ NormalItemColor WRITE SetNormalItemColor NOTIFY colorsChanged)

@@ -1,6 +1,7 @@
 #pragma once
 // The pages of the widget gallery. Each is a small controller over its template; the
 // home page pushes the others by route key through throttled route actions.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -11,6 +12,7 @@ namespace Orvanta::Gallery {
 
 class GalleryPage : public Orvanta::BasePanel {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using BasePanel::BasePanel;
   // Buttons of the view with a "route" property push that route.
@@ -20,12 +22,14 @@ class GalleryPage : public Orvanta::BasePanel {
 
 class GalleryHome : public GalleryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using GalleryPage::GalleryPage;
 };
 
 class GalleryBars : public GalleryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using GalleryPage::GalleryPage;
   void OnStart(bool animated) override;
@@ -35,6 +39,7 @@ class GalleryBars : public GalleryPage {
 
 class GalleryList : public GalleryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using GalleryPage::GalleryPage;
   void OnStart(bool animated) override;
@@ -44,6 +49,7 @@ class GalleryList : public GalleryPage {
 
 class GalleryDialogs : public GalleryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using GalleryPage::GalleryPage;
   Q_INVOKABLE void toast(int kind);
@@ -55,6 +61,7 @@ class GalleryDialogs : public GalleryPage {
 
 class GalleryLinks : public GalleryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using GalleryPage::GalleryPage;
   void OnStart(bool animated) override;
@@ -63,6 +70,7 @@ class GalleryLinks : public GalleryPage {
 
 class GalleryWidgets : public GalleryPage {
   Q_OBJECT
+  QML_ELEMENT
  public:
   using GalleryPage::GalleryPage;
   void OnStart(bool animated) override;

@@ -2,6 +2,7 @@
 // The vertical list of the study lists: `cellCount` rows of equal height shown with a
 // pool of row + 1 views, moved from one end to the other while scrolling and refilled
 // through the cell listeners; pull down to refresh, pull up to load more.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -19,6 +20,7 @@ namespace Orvanta::Common {
 
 class ScrollGrideVertical : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQmlComponent* tempCell READ TempCell WRITE SetTempCell NOTIFY tempCellChanged)
   Q_PROPERTY(bool tableAddRefresh MEMBER TableAddRefresh NOTIFY flagsChanged)
   Q_PROPERTY(bool tableAddLoading MEMBER TableAddLoading NOTIFY flagsChanged)

@@ -11,6 +11,7 @@
 //
 // Creating the view creates the controller, which registers itself with the view's
 // PanelConfiguration (componentComplete). Tests without QML call AttachView().
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -40,6 +41,7 @@ using RouteAction = std::function<void()>;
 
 class BasePanel : public QObject, public QQmlParserStatus, public UI::IPanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(Orvanta::UI::NavigationBar* navigationBar READ NavigationBar WRITE SetNavigationBar
                  NOTIFY navigationBarChanged)

@@ -1,6 +1,7 @@
 #pragma once
 // Sits on the root item of every page view and names the page that controls it. The
 // first page to register keeps the slot.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQuickItem>
 
@@ -10,6 +11,7 @@ namespace Orvanta::UI {
 
 class PanelConfiguration : public QObject {
   Q_OBJECT
+  QML_ELEMENT
  public:
   explicit PanelConfiguration(QObject* parent = nullptr);
 

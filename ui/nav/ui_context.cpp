@@ -28,6 +28,8 @@ UiContext::UiContext(QQmlEngine& engine, Rx::Scheduler& scheduler, Platform::Scr
                      Platform::BackKey* backKey)
     : engine_(engine), scheduler_(scheduler), screen_(screen) {
   Registry()[&engine] = this;
+  // The QML modules' qmldir files sit at qrc:/Orvanta/<Name>/ (orvanta_qml_module).
+  engine.addImportPath(QStringLiteral("qrc:/"));
   if (backKey) backKeySubscription_ = backKey->OnBackPressed([this] { OnBackPressed(); });
 }
 

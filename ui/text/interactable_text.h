@@ -2,6 +2,7 @@
 // A text label whose text may hold links (<a href=TARGET>shown text</a>): the shown
 // text is drawn in the link colour, every drawn character of a link gets a rectangle
 // on the real text layout, and a tap inside one raises the link's target.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -14,6 +15,7 @@ namespace Orvanta::Utilities {
 
 class InteractableText : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString text READ Text WRITE SetText NOTIFY textChanged)
   Q_PROPERTY(double fontSize READ FontSize WRITE SetFontSize NOTIFY styleChanged)
   Q_PROPERTY(QColor color READ Color WRITE SetColor NOTIFY styleChanged)

@@ -1,5 +1,6 @@
 #pragma once
 // A panel of colour swatches: its first 16 buttons get the palette's colours.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickItem>
 #include <array>
@@ -11,6 +12,7 @@ namespace Orvanta::UI {
 
 class ColorPanel : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
  public:
   static const std::array<QColor, 16>& Colors();
   explicit ColorPanel(QQuickItem* parent = nullptr);

@@ -4,12 +4,14 @@
 // wider than that, where the canvas becomes a column centred on the window (the rest
 // shows the window's own colour). It is never cut at the bottom: it is as tall as the
 // window in its units, and at least kCanvasMinHeight. Every view lies in it.
+#include <QtQml/qqmlregistration.h>
 #include <QQuickItem>
 
 namespace Orvanta::UI {
 
 class DesignCanvas : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double unitScale READ UnitScale NOTIFY unitScaleChanged)
 
  public:

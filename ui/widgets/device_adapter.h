@@ -1,6 +1,7 @@
 #pragma once
 // Device scale factors and standard bar heights, computed once from the screen's
 // density, and the safe-area insets in units of the 750-unit design canvas.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QRectF>
 
@@ -47,6 +48,8 @@ class DeviceAdapter {
 // The same values for QML ("Device" singleton of Orvanta.UI).
 class DeviceInfo : public QObject {
   Q_OBJECT
+  QML_NAMED_ELEMENT(Device)
+  QML_SINGLETON
   Q_PROPERTY(int scale READ scale CONSTANT)
   Q_PROPERTY(double deviceScale READ deviceScale CONSTANT)
   Q_PROPERTY(int navigationBarHeight READ navigationBarHeight CONSTANT)

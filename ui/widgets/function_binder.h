@@ -1,6 +1,7 @@
 #pragma once
 // A tool-bar button that switches a model tool: a click flips `selected`, which turns
 // the bound tool on or off and restyles the button's icon and label.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <memory>
@@ -12,6 +13,7 @@ namespace Orvanta::Utilities {
 
 class FunctionBinder : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(bool selected READ Selected WRITE SetSelected NOTIFY selectedChanged)
   Q_PROPERTY(bool buttonEnabled READ Enabled WRITE SetEnabled NOTIFY enabledChanged)
 

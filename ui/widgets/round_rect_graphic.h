@@ -2,6 +2,7 @@
 // A background drawn by the rounded-rectangle shader. Its material (a ShaderEffect
 // child) is built from `shader`; each property writes the matching shader input
 // ("_Width", "_Height", "_Radius", "_Color", "_LineWidth", "_LineColor").
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
@@ -12,6 +13,7 @@ namespace Orvanta::Utilities {
 
 class RoundRectGraphic : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString shader READ Shader WRITE SetShader NOTIFY shaderChanged)
   Q_PROPERTY(double cornerArea READ CornerArea WRITE SetCornerArea NOTIFY cornerAreaChanged)
   Q_PROPERTY(double lineWidth READ LineWidth WRITE SetLineWidth NOTIFY lineWidthChanged)

@@ -6,6 +6,7 @@ namespace Orvanta::UI {
 
 class RoundRectImage : public Utilities::RoundRectGraphic {
   Q_OBJECT
+  QML_ELEMENT
  public:
   static constexpr double kRadius = 16;
   static constexpr const char* kItemColor = "#303640";

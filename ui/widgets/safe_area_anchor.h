@@ -1,12 +1,14 @@
 #pragma once
 // Lays its node over the screen's safe area within its parent, less the navigation bar
 // and the bottom tab bar where the view has them.
+#include <QtQml/qqmlregistration.h>
 #include <QQuickItem>
 
 namespace Orvanta::UI {
 
 class SafeAreaAnchor : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(bool hasNavgationBar MEMBER HasNavgationBar NOTIFY anchorsChanged)
   Q_PROPERTY(bool hasBottomTabbar MEMBER HasBottomTabbar NOTIFY anchorsChanged)
 

@@ -2,6 +2,7 @@
 // An image of the views: a sprite resource ("Sprite/toast_error", drawn from its SVG at
 // the item's size) or a picture set from code (a downloaded image), multiplied by
 // `color` (white keeps the picture, alpha 0 hides it).
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
@@ -11,6 +12,7 @@ namespace Orvanta::UI {
 
 class SpriteImage : public QQuickPaintedItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString source READ Source WRITE SetSource NOTIFY sourceChanged)
   Q_PROPERTY(QColor color READ Color WRITE SetColor NOTIFY colorChanged)
   Q_PROPERTY(

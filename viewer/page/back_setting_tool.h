@@ -1,6 +1,7 @@
 #pragma once
 // The background chooser: white, grey or black behind the model (black at first). The
 // choice colours the camera background and hands the page the matching text colour.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
@@ -12,6 +13,7 @@ namespace Orvanta::Panel::Component {
 
 class BackSettingTool : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(int choice READ Choice NOTIFY choiceChanged)
   Q_PROPERTY(QString clipShader READ ClipShader WRITE SetClipShader NOTIFY clipShaderChanged)
 

@@ -1,6 +1,7 @@
 #pragma once
 // One lesion card (template "Prefab/FocusItem"): the numbered marker in the lesion's
 // colour, volume, diameters, CT values and largest slice area. Informational only.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@ namespace Orvanta::Panel::Model {
 
 class FocusItem : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QString label READ Label NOTIFY changed)
   Q_PROPERTY(QString volume READ Volume NOTIFY changed)
   Q_PROPERTY(QString maxSliceArea READ MaxSliceArea NOTIFY changed)

@@ -3,6 +3,7 @@
 // horizontal scroll view.
 //
 //   ModeFocusContent { viewport: scroll; content: scrollContent }   // a Flickable
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
@@ -19,6 +20,7 @@ namespace Orvanta::Panel::Component {
 
 class ModeFocusContent : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* viewport READ Viewport WRITE SetViewport NOTIFY viewportChanged)
   Q_PROPERTY(QQuickItem* content READ Content WRITE SetContent NOTIFY contentChanged)
   Q_PROPERTY(int count READ Count NOTIFY countChanged)

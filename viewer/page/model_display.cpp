@@ -474,8 +474,7 @@ void ModelDisplay::BuildBottomContent() {
   if (!row) row = BottomContent;
   QPointer<ModelDisplay> self(this);
   for (int i = 0; i < bottomTextList_.size(); ++i) {
-    QQuickItem* item =
-        context->Instantiate(QStringLiteral("Prefab/Components/BottomItemView"), row);
+    QQuickItem* item = context->Instantiate(QStringLiteral("Viewer/BottomItemView"), row);
     if (!item) continue;
     item->setObjectName(QStringLiteral("bottomItem%1").arg(i));
     item->setProperty("label", bottomTextList_[i]);
@@ -675,7 +674,7 @@ void ModelDisplay::AddSaveButton() {
   UI::NavigationBar* bar = NavigationBar();
   UI::UiContext* context = Context();
   if (!bar || !context) return;
-  QQmlComponent* component = context->Component(QStringLiteral("Prefab/Components/SaveButton"));
+  QQmlComponent* component = context->Component(QStringLiteral("Viewer/SaveButton"));
   if (!component) return;
   saveButton_ = bar->AddRightNavigationItem(component, 100);
   if (!saveButton_) return;

@@ -5,6 +5,7 @@
 // parameters, liver calculator), the palette and background chooser, the tool bar with one
 // tool at a time, full screen, view reset, and a save of tissue edits and measurements.
 // Leaving with unsaved edits asks first; the back key (Escape) does the same.
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -54,6 +55,7 @@ struct LoadedStudy;
 
 class ModelDisplay : public BasePanel {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(Orvanta::Engine::Quick::SceneView* sceneView MEMBER sceneView_ NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* userInfoText MEMBER UserInfoText NOTIFY partsChanged)
   Q_PROPERTY(QQuickItem* fullScreenObject MEMBER FullScreenObject NOTIFY partsChanged)

@@ -2,6 +2,7 @@
 // One row of the tissue list (template "Prefab/OrganizationListItem"): name with its
 // pencil and name input, volume, colour marker, eye, and the button that opens the edit
 // area (shown only while the row is chosen). The list drives it.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@ class OrganizationList;
 
 class OrganizationCell : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(int index READ Index NOTIFY indexChanged)
   Q_PROPERTY(QString title READ Title NOTIFY titleChanged)
   Q_PROPERTY(QString volume READ Volume NOTIFY volumeChanged)

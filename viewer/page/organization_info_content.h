@@ -2,6 +2,7 @@
 // The edit area of the tissue list (template "Prefab/OriganizationEditContent"): palette
 // button, opacity steps and slider with its percentage, hide and hide-others. It shows
 // the list's open tissue and forwards every action to the list.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@ class OrganizationList;
 
 class OrganizationInfoContent : public QObject {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(double slider READ Slider NOTIFY changed)
   Q_PROPERTY(QString progressTitle READ ProgressTitle NOTIFY changed)
   Q_PROPERTY(QString hiddenSelfIcon READ HiddenSelfIcon NOTIFY changed)

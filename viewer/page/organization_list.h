@@ -5,6 +5,7 @@
 // builds the rows, places them and shows the toasts.
 //
 //   OrganizationList { viewport: scroll; content: scrollContent }   // a Flickable
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
@@ -21,6 +22,7 @@ namespace Orvanta::Panel::Component {
 
 class OrganizationList : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QQuickItem* viewport READ Viewport WRITE SetViewport NOTIFY viewportChanged)
   Q_PROPERTY(QQuickItem* content READ Content WRITE SetContent NOTIFY contentChanged)
   Q_PROPERTY(bool tissueHasChange READ TissueHasChange NOTIFY tissueHasChangeChanged)

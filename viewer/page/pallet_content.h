@@ -2,6 +2,7 @@
 // The palette: 96 colour buttons, 12 per row, made on the first frame with a width. A tap
 // shrinks its button (further taps within 250 ms are ignored); 250 ms after the last
 // such tap the button springs back and the colour is chosen.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickItem>
 #include <QStringList>
@@ -16,6 +17,7 @@ namespace Orvanta::Panel::Component {
 
 class PalletContent : public QQuickItem {
   Q_OBJECT
+  QML_ELEMENT
   Q_PROPERTY(QStringList colors READ Colors CONSTANT)
   Q_PROPERTY(int buttonCount READ ButtonCount NOTIFY builtChanged)
   Q_PROPERTY(double cellSize READ CellSize NOTIFY builtChanged)

@@ -58,8 +58,7 @@ TEST_F(LibraryTemplatesTest, EveryPageTemplateLoadsWithItsControllerAndParts) {
 
 TEST_F(LibraryTemplatesTest, ACellShowsTheStudy) {
   MessageTrap trap;
-  QQuickItem* view =
-      f.context->Instantiate(QStringLiteral("Prefab/Components/StudyCell"), f.root.get());
+  QQuickItem* view = f.context->Instantiate(QStringLiteral("Library/StudyCell"), f.root.get());
   ASSERT_NE(view, nullptr);
   Model::ModeItemCell* cell = Model::ModeItemCell::Of(view);
   ASSERT_NE(cell, nullptr);
