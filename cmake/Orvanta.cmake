@@ -118,15 +118,18 @@ function(orvanta_test name)
   # End-to-end cases mostly wait (on the service, animations, frames), so the test
   # command runs twice as many at once as the machine has cores; every other case
   # counts as two, so the busy ones still run one per core.
+  # They also start before the quick cases, after the whole-app flows.
   if(ARG_LABEL STREQUAL "e2e")
     set(processors 1)
+    set(cost 10)
   else()
     set(processors 2)
+    set(cost 0)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors} COST ${cost})
 endfunction()
 
 # orvanta_fuzzer(<name> SOURCES ... DEPS ... [CORPUS dir] [SECONDS n])
@@ -202,3 +205,4 @@ function(orvanta_quick_test_target target)
     set_target_properties(${target} PROPERTIES ORVANTA_QUICK_TEST TRUE)
   endif()
 endfunction()
+
