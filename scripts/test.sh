@@ -8,6 +8,9 @@ cd "$root"
 "$root/scripts/check-format.sh"
 
 jobs="$(nproc)"
+# The presets built below are release and fuzz; the other two the README names must at
+# least configure (a full build of each would double the run).
+for preset in dev asan; do cmake --preset "$preset" >/dev/null; done
 "$root/scripts/build.sh" release
 # 3D and end-to-end tests need a real X server with GL (Mesa llvmpipe); Qt Quick
 # tests without 3D pick the offscreen platform themselves.
