@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "core/buffer/byte_buffer.h"
+
 namespace Orvanta::Common {
 
 class MemoryStream {
@@ -14,6 +16,8 @@ class MemoryStream {
   MemoryStream() = default;
   // Owns the bytes.
   explicit MemoryStream(std::vector<uint8_t> bytes);
+  // Shares the buffer's bytes (no copy).
+  explicit MemoryStream(ByteBuffer bytes);
   // Views bytes owned by the caller, who keeps them alive while the stream is used.
   explicit MemoryStream(std::span<const uint8_t> view);
   MemoryStream(const MemoryStream&) = delete;
@@ -21,8 +25,7 @@ class MemoryStream {
   MemoryStream(MemoryStream&& other) noexcept;
   MemoryStream& operator=(MemoryStream&& other) noexcept;
 
-  // A whole file, as a read-only mapping whose pages are loaded up front (no copy, no
-  // zero fill); what cannot be mapped is read into memory that is not zero-filled first.
+  // A whole file (ByteBuffer::FromFile: mapped or read, never copied or zero-filled).
   // Throws std::runtime_error when it cannot be read.
   static MemoryStream FromFile(const std::filesystem::path& path);
 
@@ -40,9 +43,8 @@ class MemoryStream {
   size_t Read(void* out, size_t count);
 
  private:
-  std::vector<uint8_t> owned_;
-  // Whatever else holds the viewed bytes (a file mapping, a buffer), released with it.
-  std::shared_ptr<const void> holder_;
+  // The bytes, unless the stream views the caller's.
+  ByteBuffer owned_;
   std::span<const uint8_t> view_;
   size_t pos_ = 0;
 };

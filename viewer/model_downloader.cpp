@@ -135,7 +135,7 @@ Rx::Observable<DescriptorPtr> ModelDownloader::LoadTissueFile(DescriptorPtr desc
   const fs::path file = dir / descriptor->id.value_or("");
   return Rx::Create<DescriptorPtr>(
       [state = state_, descriptor, file](const Rx::Observer<DescriptorPtr>& down) {
-        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        auto bytes = std::make_shared<ByteBuffer>();
         auto error = std::make_shared<std::exception_ptr>();
         state->services.background->Run(
             [file, bytes, error] {
@@ -208,10 +208,12 @@ void ModelDownloader::SaveBinaryData(const TissueFileInfo& info,
   for (const DescriptorPtr& d : files) {
     ++state_->pendingWrites;
     auto failed = std::make_shared<bool>(false);
+    // The write holds its own share of the bytes: the page may drop the descriptor's once
+    // the file is built.
     state_->services.background->Run(
-        [dir, d, failed] {
+        [dir, name = d->id.value_or(""), bytes = d->fileData, failed] {
           try {
-            StudyCache::WriteWhole(dir, d->id.value_or(""), d->fileData);
+            StudyCache::WriteWhole(dir, name, bytes);
           } catch (const std::exception& e) {
             Log::Error(std::string("model cache: ") + e.what());
             *failed = true;

@@ -43,8 +43,8 @@ ImportMeshResult ModelParser::LoadMeshData(const DOs::TissueFileDescriptor& d) c
   const std::string name = d.displayName.value_or("");
   ImportMeshResult result;
   try {
-    // A view of the descriptor's bytes, dropped with this scope.
-    auto stream = std::make_shared<MemoryStream>(std::span<const uint8_t>(d.fileData));
+    // The descriptor's bytes, shared for this scope.
+    auto stream = std::make_shared<MemoryStream>(d.fileData);
     const FileType type = Upper(d.extension.value_or("")) == ".PLY" ? FileType::PLY : FileType::STL;
     ImporterConfig config(stream, type, std::shared_ptr<const void>(material_));
     config.MeshName = name;

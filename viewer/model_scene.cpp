@@ -26,11 +26,15 @@ Engine::Color ToColor(const Common::Color& c) {
   return {c.r, c.g, c.b, c.a};
 }
 
+// The engine's arrays are filled in one pass, without a zero fill first.
+template <class To, class From>
+std::vector<To> CopyLarge(const From* first, size_t n) {
+  return std::vector<To>(first, first + n);
+}
+
 std::vector<Vec3> ToVec3s(const std::vector<Common::Vector3>& v) {
-  std::vector<Vec3> out(v.size());
   static_assert(sizeof(Vec3) == sizeof(Common::Vector3));
-  std::copy(v.begin(), v.end(), reinterpret_cast<Common::Vector3*>(out.data()));
-  return out;
+  return CopyLarge<Vec3>(reinterpret_cast<const Vec3*>(v.data()), v.size());
 }
 
 bool IsTriangleType(ObjectType t) {
@@ -88,17 +92,15 @@ EffectController* ModelScene::HandleMeshData(MeshData& record) {
     try {
       if (record.Vertices) mesh->SetPositions(ToVec3s(*record.Vertices));
       if (record.Colors32) {
-        std::vector<Engine::Color32> colors(record.Colors32->size());
         static_assert(sizeof(Engine::Color32) == sizeof(Common::Color32));
-        std::copy(record.Colors32->begin(), record.Colors32->end(),
-                  reinterpret_cast<Common::Color32*>(colors.data()));
-        mesh->SetColors(std::move(colors));
+        mesh->SetColors(CopyLarge<Engine::Color32>(
+            reinterpret_cast<const Engine::Color32*>(record.Colors32->data()),
+            record.Colors32->size()));
       }
       const bool triangles = IsTriangleType(record.Type);
       if (triangles && record.Normals) mesh->SetNormals(ToVec3s(*record.Normals));
       if (record.Triangles) {
-        std::vector<uint32_t> indices(record.Triangles->begin(), record.Triangles->end());
-        mesh->SetIndices(std::move(indices),
+        mesh->SetIndices(CopyLarge<uint32_t>(record.Triangles->data(), record.Triangles->size()),
                          triangles ? Engine::Topology::Triangles : Engine::Topology::Lines);
       }
     } catch (const std::invalid_argument& e) {

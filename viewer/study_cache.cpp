@@ -127,7 +127,7 @@ void StudyCache::WriteWhole(const fs::path& dir, const std::string& name,
   if (directory.fd >= 0) ::fsync(directory.fd);
 }
 
-std::vector<uint8_t> StudyCache::ReadWhole(const fs::path& file) {
+ByteBuffer StudyCache::ReadWhole(const fs::path& file) {
   Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0)
     throw CacheReadError("cannot open " + file.string() + ": " +
@@ -135,17 +135,14 @@ std::vector<uint8_t> StudyCache::ReadWhole(const fs::path& file) {
   struct stat st {};
   if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
     throw CacheReadError("not a readable file: " + file.string());
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      throw CacheReadError("cannot read " + file.string() + ": " +
-                           std::generic_category().message(errno));
-    if (n == 0) throw CacheReadError("file shrank while read: " + file.string());
-    done += static_cast<size_t>(n);
+  ByteBuffer bytes;
+  try {
+    bytes = ByteBuffer::FromDescriptor(in.fd, file);
+  } catch (const std::system_error& e) {
+    throw CacheReadError(e.what());
   }
+  if (bytes.size() != static_cast<size_t>(st.st_size))
+    throw CacheReadError("file changed size while read: " + file.string());
   return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer/byte_buffer.h"
 #include "net/records/tissue_file_info.h"
 
 namespace Orvanta::Common {
@@ -51,9 +52,10 @@ class StudyCache {
   // Temporary file, flush, rename over `dir / name`. Throws std::system_error.
   static void WriteWhole(const std::filesystem::path& dir, const std::string& name,
                          std::span<const uint8_t> bytes);
-  // Opens the file for reading only; throws CacheReadError when it is missing, cannot be
+  // Opens the file for reading only and maps or reads it (ByteBuffer::FromFile: no copy,
+  // no zero fill); throws CacheReadError when it is missing, not a regular file, cannot be
   // read, or changes size while it is read.
-  static std::vector<uint8_t> ReadWhole(const std::filesystem::path& file);
+  static ByteBuffer ReadWhole(const std::filesystem::path& file);
 
  private:
   std::filesystem::path root_;

@@ -139,6 +139,9 @@ Rx::Observable<LoadedStudy> StudyLoader::Load(const std::string& arStudyGUID) co
     auto build = files.Map([handler, parser](const DescriptorPtr& d) {
       if (d->groupType == static_cast<int32_t>(Common::ObjectType::Face)) return 0;
       Common::ImportMeshResult result = parser->LoadMeshData(*d);
+      // Built, the file's bytes are not needed here any more (a cache write holds its own
+      // share): they leave memory before the first frame rather than with the study.
+      d->fileData.clear();
       std::vector<Common::MeshData> records = parser->ParseMeshData(result);
       for (Common::MeshData& m : records) handler(m);
       return static_cast<int>(records.size());

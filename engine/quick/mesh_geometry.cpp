@@ -98,8 +98,13 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
   int stride = 12;
   const int normalOffset = stride;
   if (withNormals) stride += 12;
+  // Triangle meshes carry their colours packed, two bytes in each of two floats of the
+  // second texture coordinates (tissue.vert unpacks them): half the size of four floats.
+  // Each holds 65535 minus the bytes' value, so that UV1 of a mesh without colours, which
+  // reads zero, unpacks to white like a missing colour attribute. Lines keep four floats.
+  const bool packedColors = hasColors_ && !lines_;
   const int colorOffset = stride;
-  if (hasColors_) stride += 16;
+  if (hasColors_) stride += packedColors ? 8 : 16;
   const int uvOffset = stride;
   if (withUv) stride += 8;
 
@@ -110,7 +115,13 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
     for (size_t i = begin; i < end; ++i) {
       Put(out, MirrorPoint(positions[i]));
       if (withNormals) Put(out, MirrorPoint((*normals)[i]));
-      if (hasColors_) {
+      if (packedColors) {
+        const Color32& c = colors[i];
+        const float f[2] = {static_cast<float>(65535 - (c.r << 8 | c.g)),
+                            static_cast<float>(65535 - (c.b << 8 | c.a))};
+        std::memcpy(out, f, sizeof f);
+        out += sizeof f;
+      } else if (hasColors_) {
         const Color32& c = colors[i];
         const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
         std::memcpy(out, f, sizeof f);
@@ -179,7 +190,10 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
   setBounds(QVector3D(lo.x, lo.y, -hi.z), QVector3D(hi.x, hi.y, -lo.z));
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
   if (withNormals) addAttribute(Attribute::NormalSemantic, normalOffset, Attribute::F32Type);
-  if (hasColors_) addAttribute(Attribute::ColorSemantic, colorOffset, Attribute::F32Type);
+  if (packedColors)
+    addAttribute(Attribute::TexCoord1Semantic, colorOffset, Attribute::F32Type);
+  else if (hasColors_)
+    addAttribute(Attribute::ColorSemantic, colorOffset, Attribute::F32Type);
   if (withUv) addAttribute(Attribute::TexCoord0Semantic, uvOffset, Attribute::F32Type);
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
   ++builds_;

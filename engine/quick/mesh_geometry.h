@@ -1,8 +1,8 @@
 #pragma once
 // Qt Quick 3D geometry built from an engine Mesh: positions and normals mirrored into Qt's
-// right-handed frame, colours as four floats, 32-bit indices with the triangle winding
-// reversed so that Qt's front faces are the engine's front faces, and optional planar
-// texture coordinates (for the face material's border).
+// right-handed frame, colours packed into two floats (four for lines), 32-bit indices with the
+// triangle winding reversed so that Qt's front faces are the engine's front faces, and optional
+// planar texture coordinates (for the face material's border).
 #include <QQuick3DGeometry>
 #include <cstdint>
 

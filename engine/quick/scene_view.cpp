@@ -149,13 +149,14 @@ void SceneView::ConnectWindow(QQuickWindow* window) {
   EnsureViewport();
   windowConnection_ =
       connect(window, &QQuickWindow::afterAnimating, this, [this] { OnWindowFrame(); });
-  // Picking trees are built once the first frame with models is on screen.
+  // Picking trees are built once the first frame with models is on screen, after what was
+  // queued with that frame (a grab of it, input), so that nothing waits for their threads.
   swapConnection_ = connect(
       window, &QQuickWindow::frameSwapped, this,
       [this] {
         if (!mirror_ || mirror_->GetStats().geometries == 0) return;
-        BvhJob::StartQueued();
         QObject::disconnect(swapConnection_);
+        QTimer::singleShot(0, this, [] { BvhJob::StartQueued(); });
       },
       Qt::QueuedConnection);
   if (scheduler_) scheduler_->DriveFramesFrom(window);

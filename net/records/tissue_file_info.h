@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/buffer/byte_buffer.h"
 #include "core/record/date_time.h"
 #include "core/record/record.h"
 
@@ -94,7 +95,7 @@ struct TissueFileDescriptor {
   float volume = 0;                                  // cm³
   std::optional<std::string> ProsthesisInfo;         // JSON text of a ProsthesisInfo
   std::optional<std::string> lesionInfo;             // JSON text of a FcousInfo
-  std::vector<uint8_t> fileData;                     // the file once loaded
+  Common::ByteBuffer fileData;                       // the file once loaded, shared
   std::optional<TissueChangeInfo> tissueChangeInfo;  // attached on load
 
   // "id = {0}, groupType = {1}, lesionInfo = {2}, color={3}, volume={4}"

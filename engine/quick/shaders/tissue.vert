@@ -8,6 +8,9 @@ void MAIN()
     vec4 world = MODEL_MATRIX * vec4(VERTEX, 1.0);
     vWorldPosition = world.xyz;
     vWorldNormal = NORMAL_MATRIX * NORMAL;
-    vColor = COLOR;
+    // The vertex colour, packed by MeshGeometry: 65535 minus (r * 256 + g, b * 256 + a).
+    vec2 packed = vec2(65535.0) - UV1;
+    vec2 high = floor(packed / 256.0);
+    vColor = vec4(high.x, packed.x - 256.0 * high.x, high.y, packed.y - 256.0 * high.y) / 255.0;
     POSITION = MODELVIEWPROJECTION_MATRIX * vec4(VERTEX, 1.0);
 }

@@ -196,14 +196,21 @@ TEST_F(RenderTest, HigherTransparentQueueDrawsLater) {
   EXPECT_RGB_NEAR(AtWorld(Render(), Vec3(0)), over(green, redOverBg), kTolerance + 1);
 }
 
+// Each channel of a vertex colour reaches the pixel as it is (the geometry packs them).
 TEST_F(RenderTest, VertexColoursOnAndOff) {
   auto mesh = std::make_shared<Mesh>(*Primitives::QuadMesh());
-  mesh->SetColors(std::vector<Color32>(mesh->VertexCount(), Color32{0, 255, 0, 255}));
   auto material = std::make_shared<Material>("Orvanta/Tissue");
   material->SetColor("_Color", Color(1, 0.5f, 1, 1));
-  AddQuad(material, Vec3(0), 2, mesh);
-  const QImage on = Render();
-  EXPECT_RGB_NEAR(AtWorld(on, Vec3(0)), Rgb::Of(Color(0, 0.5f, 0, 1)), kTolerance);
+  Node* quad = AddQuad(material, Vec3(0), 2, mesh);
+  for (const Color32& c : {Color32{0, 255, 0, 255}, Color32{200, 40, 120, 255},
+                           Color32{1, 254, 128, 255}, Color32{255, 255, 255, 255}}) {
+    auto coloured = std::make_shared<Mesh>(*mesh);
+    coloured->SetColors(std::vector<Color32>(coloured->VertexCount(), c));
+    quad->GetComponent<MeshRenderer>()->SetMesh(coloured);
+    EXPECT_RGB_NEAR(AtWorld(Render(), Vec3(0)),
+                    Rgb::Of(Color(c.r / 255.0f, 0.5f * c.g / 255.0f, c.b / 255.0f, 1)), kTolerance)
+        << int{c.r} << " " << int{c.g} << " " << int{c.b};
+  }
   material->EnableKeyword("_IGNOREVERTEXCOLOR_ON");
   const QImage off = Render();
   EXPECT_RGB_NEAR(AtWorld(off, Vec3(0)), Rgb::Of(Color(1, 0.5f, 1, 1)), kTolerance);
