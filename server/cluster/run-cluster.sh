@@ -11,7 +11,8 @@
 #   CLUSTER_DATABASE, CLUSTER_HAPROXY_LOG, CLUSTER_NODE_PIDS and CLUSTER_NODE_URLS in its
 #   environment, then everything stops.
 #   ORVANTA_CLUSTER_NODE_CPUS (e.g. "9,10 11,12") pins node i to the i-th core list;
-#   ORVANTA_CLUSTER_PG_CPUS and ORVANTA_CLUSTER_LB_CPUS pin PostgreSQL and haproxy.
+#   ORVANTA_CLUSTER_PG_CPUS and ORVANTA_CLUSTER_LB_CPUS pin PostgreSQL and haproxy;
+#   ORVANTA_CLUSTER_NODE_OPTIONS are further options of every node (e.g. "--threads 8").
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -82,7 +83,8 @@ for i in $(seq 1 "$nodes"); do
   port=$((base_port + 1 + i))
   cpus="${node_cpus[$((i - 1))]:-}"
   echo "== node $i on 127.0.0.1:$port${cpus:+ (cores $cpus)}"
-  ${cpus:+taskset -c "$cpus"} "$binary" --database "$database" --data "$work/data" --demo \
+  # shellcheck disable=SC2086  # the options split at spaces
+  ${cpus:+taskset -c "$cpus"} "$binary" ${ORVANTA_CLUSTER_NODE_OPTIONS:-} --database "$database" --data "$work/data" --demo \
     --demo-small --listen "127.0.0.1:$port" > "$work/node$i.log" 2>&1 &
   node_pids+=($!)
   for _ in $(seq 1 600); do

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The study list through haproxy with one node and then with two, in one bounded run:
-# each node on its own cores, PostgreSQL, haproxy and wrk on theirs (the defaults fit
-# cores 9-14: one core per node, PostgreSQL on two, haproxy and wrk on one each; set the
-# variables below for two cores per node on a larger machine). Prints requests/s and p99 of both and whether two nodes reach 1.6 x one node
+# each node on its own cores, PostgreSQL, haproxy and wrk on theirs. The default layout
+# takes cores 3-12: node A on 3,4, node B on 5,6, PostgreSQL on 7,8, haproxy on 9 and wrk
+# (one thread per core) on 10-12; the one-node run uses node A's cores. Other layouts:
+#   ORVANTA_CLUSTER_NODE_CPUS   core lists of the nodes, one per node ("3,4 5,6")
+#   ORVANTA_CLUSTER_PG_CPUS     PostgreSQL ("7,8")
+#   ORVANTA_CLUSTER_LB_CPUS     haproxy ("9")
+#   ORVANTA_CLUSTER_CLIENT_CPUS wrk ("10-12")
+# Prints requests/s, p99 and errors of both and whether two nodes reach 1.6 x one node
 # with p99 <= 50 ms and no error.
 # Usage: server/cluster/run_cluster_load.sh [BINARY] [SECONDS]
 set -euo pipefail
@@ -10,10 +15,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 binary="${1:-$repo/build/dev/server/orvanta-server}"
 seconds="${2:-20}"
-read -r -a node_cpus <<< "${ORVANTA_CLUSTER_NODE_CPUS:-9 10}"
-export ORVANTA_CLUSTER_PG_CPUS="${ORVANTA_CLUSTER_PG_CPUS:-11,12}"
-export ORVANTA_CLUSTER_LB_CPUS="${ORVANTA_CLUSTER_LB_CPUS:-13}"
-client_cpus="${ORVANTA_CLUSTER_CLIENT_CPUS:-14}"
+read -r -a node_cpus <<< "${ORVANTA_CLUSTER_NODE_CPUS:-3,4 5,6}"
+export ORVANTA_CLUSTER_PG_CPUS="${ORVANTA_CLUSTER_PG_CPUS:-7,8}"
+export ORVANTA_CLUSTER_LB_CPUS="${ORVANTA_CLUSTER_LB_CPUS:-9}"
+client_cpus="${ORVANTA_CLUSTER_CLIENT_CPUS:-10-12}"
+client_threads="$(taskset -c "$client_cpus" nproc)"
 out="$(mktemp -d /tmp/orvanta-cluster-load.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
 command -v wrk >/dev/null || { echo "missing wrk (apt-get install wrk)"; exit 1; }
@@ -24,12 +30,12 @@ measure() {  # run inside run-cluster.sh: sign in, then wrk on the study list
   token="$(curl -sS --max-time 30 --cacert "$CLUSTER_CA" -H 'Content-Type: application/json' \
     -d "{\"Pwd\":\"$pwd_md5\",\"LoginMethod\":2,\"ClientId\":\"LOAD\",\"channel\":\"0\",\"softwareId\":\"Orvanta\",\"Phone\":\"13800000001\"}" \
     "${CLUSTER_URL}api/ARAuth/login" | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["pwd"])')"
-  timeout $((seconds + 30)) taskset -c "$client_cpus" wrk -t1 -c32 -d"${seconds}s" --timeout 10s \
+  timeout $((seconds + 30)) taskset -c "$client_cpus" wrk -t"$client_threads" -c32 -d"${seconds}s" --timeout 10s \
     --latency -s "$repo/server/load/check_envelope.lua" -H "Authorization: Bearer $token" \
     "${CLUSTER_URL}api/ARStudy/GetARStudyList?UserID=demo01&pageSize=10&pageNum=1&IsUp2Down=False&StudyType=2&isDefault=1"
 }
 export -f measure
-export repo seconds client_cpus
+export repo seconds client_cpus client_threads
 
 for n in 1 2; do
   echo "== $n node(s): nodes on cores ${node_cpus[*]:0:$n}, PostgreSQL on $ORVANTA_CLUSTER_PG_CPUS, haproxy on $ORVANTA_CLUSTER_LB_CPUS, wrk on $client_cpus"

@@ -7,7 +7,7 @@
 #  2. the download throughput of the ~50 MB model file of the large demo study, ours
 #     against nginx serving the same file.
 # The server and nginx run on ORVANTA_LOAD_SERVER_CPUS (default 9,10), wrk on
-# ORVANTA_LOAD_CLIENT_CPUS (default 11-14).
+# ORVANTA_LOAD_CLIENT_CPUS (default 11,12) with one thread per core.
 # Usage: server/load/run_load.sh [BUILD_DIR] [DURATION_SECONDS]
 set -euo pipefail
 
@@ -21,7 +21,7 @@ work="$(mktemp -d /tmp/orvanta-load.XXXXXX)"
 port="${ORVANTA_LOAD_PORT:-18543}"
 nginx_port=$((port + 1))
 server_cpus="${ORVANTA_LOAD_SERVER_CPUS:-9,10}"
-client_cpus="${ORVANTA_LOAD_CLIENT_CPUS:-11-14}"
+client_cpus="${ORVANTA_LOAD_CLIENT_CPUS:-11,12}"
 connections=32
 server_pid=""
 nginx_pid=""
@@ -40,6 +40,7 @@ cleanup() {
 trap cleanup EXIT
 
 server_cores="$(taskset -c "$server_cpus" nproc)"
+client_cores="$(taskset -c "$client_cpus" nproc)"
 echo "== orvanta-server and nginx on cores $server_cpus ($server_cores), wrk on cores $client_cpus"
 echo "== starting orvanta-server (first start seeds the demo, ~2M triangles: takes a while)"
 . "$here/start_demo.sh" LOAD
@@ -48,7 +49,7 @@ auth="Authorization: Bearer $token"
 load() {  # load URL CONNECTIONS SECONDS OUT [wrk options]
   local url="$1" conns="$2" secs="$3" out="$4"
   shift 4
-  timeout $((secs + 30)) taskset -c "$client_cpus" wrk -t"$((conns < 4 ? conns : 4))" -c"$conns" -d"${secs}s" "$@" \
+  timeout $((secs + 30)) taskset -c "$client_cpus" wrk -t"$((conns < client_cores ? conns : client_cores))" -c"$conns" -d"${secs}s" "$@" \
     -H "$auth" "$url" > "$out"
 }
 

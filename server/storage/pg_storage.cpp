@@ -262,23 +262,35 @@ class PgSession : public StorageSession {
         Run(std::string("SELECT ") + kStudyColumns + " FROM studies WHERE id = $1", id));
   }
   std::vector<StudyRow> Studies(const std::string& user, const StudyFilter& filter) override {
-    // Every condition is in the text; an absent filter passes NULL and is switched off.
+    // Only the conditions of the filter are in the text (one prepared text for each
+    // combination): a condition switched off by a NULL parameter would keep PostgreSQL
+    // from reusing its plan, and planning the query again costs more than running it.
+    std::vector<std::string> values{user};
+    const auto param = [&](std::string value) {
+      values.push_back(std::move(value));
+      return "$" + std::to_string(values.size());
+    };
     std::string sql = std::string("SELECT ") + kStudyColumns + " FROM studies WHERE ";
     sql += filter.includeSamples ? "(ownerId = $1 OR isDefault = 1)"
                                  : "(ownerId = $1 AND isDefault = 0)";
-    sql += " AND ($2::integer IS NULL OR studyType = $2) AND ($3::text IS NULL OR patientUID = $3)";
-    sql +=
-        " AND ($4::text IS NULL OR strpos(lower(studyName), lower($4)) > 0 OR "
-        "strpos(lower(displayName), lower($4)) > 0 OR strpos(lower(patientName), lower($4)) > "
-        "0 OR strpos(lower(patientPinYin), lower($4)) > 0 OR strpos(lower(patientUID), "
-        "lower($4)) > 0 OR strpos(lower(studyUID), lower($4)) > 0 OR strpos(CAST(id AS TEXT), "
-        "lower($4)) > 0)";
+    if (filter.studyType) sql += " AND studyType = " + param(std::to_string(*filter.studyType));
+    if (filter.patientUID) sql += " AND patientUID = " + param(*filter.patientUID);
+    if (filter.key) {
+      const std::string key = "lower(" + param(*filter.key) + ")";
+      sql += " AND (";
+      const char* columns[] = {"studyName",  "displayName", "patientName",     "patientPinYin",
+                               "patientUID", "studyUID",    "CAST(id AS TEXT)"};
+      bool first = true;
+      for (const char* column : columns) {
+        if (!first) sql += " OR ";
+        first = false;
+        sql += std::string("strpos(lower(") + column + "), " + key + ") > 0";
+      }
+      sql += ")";
+    }
     sql += " ORDER BY isDefault, createdAt DESC, id";
-    const std::optional<std::string> type =
-        filter.studyType ? std::optional<std::string>(std::to_string(*filter.studyType))
-                         : std::nullopt;
     std::vector<StudyRow> out;
-    for (const pqxx::row& r : Run(sql, user, Opt(type), Opt(filter.patientUID), Opt(filter.key)))
+    for (const pqxx::row& r : Run(sql, pqxx::prepare::make_dynamic_params(values)))
       out.push_back(ReadStudy(r));
     return out;
   }
