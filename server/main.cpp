@@ -43,7 +43,7 @@ void Usage() {
                "  --demo-coarse       rougher demo meshes, seeded in a few seconds (tests)\n"
                "  --http              plain HTTP, for debugging, loopback addresses only\n"
                "  --threads N         threads serving the connections (default: twice the cores,\n"
-               "                      at least 4; with --database four times, at least 8)\n");
+               "                      at least 4; with --database four times, 8 to 16)\n");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ size_t DefaultServiceThreads() {
 }
 
 size_t DefaultNetworkDatabaseThreads() {
-  return std::clamp<size_t>(4 * UsableCores(), 8, 128);
+  return std::clamp<size_t>(4 * UsableCores(), 8, 16);
 }
 
 ServerContext::ServerContext(ServerSettings s)
