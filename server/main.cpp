@@ -43,7 +43,7 @@ void Usage() {
                "  --demo-coarse       rougher demo meshes, seeded in a few seconds (tests)\n"
                "  --http              plain HTTP, for debugging, loopback addresses only\n"
                "  --threads N         threads serving the connections (default: twice the cores,\n"
-               "                      at least 4)\n");
+               "                      at least 4; with --database four times, 8 to 16)\n");
 }
 
 }  // namespace
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   ServerSettings settings;
   settings.dataDir = "orvanta-data";
   bool demo = false;
+  bool threadsGiven = false;
   DemoOptions demoOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--demo-coarse") {
       demoOptions.coarsen = 3;
     } else if (arg == "--threads") {
+      threadsGiven = true;
       try {
         settings.threads = static_cast<size_t>(std::stoul(value()));
       } catch (const std::exception&) {
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!threadsGiven && !settings.database.empty())
+    settings.threads = DefaultNetworkDatabaseThreads();
   RaiseDescriptorLimit();
   try {
     StudyServer server(settings);

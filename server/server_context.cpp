@@ -35,11 +35,21 @@ std::unique_ptr<Storage> OpenStorage(const ServerSettings& s) {
 
 }  // namespace
 
-size_t DefaultServiceThreads() {
+namespace {
+size_t UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
-  return std::clamp<size_t>(2 * static_cast<size_t>(std::max(cpus, 1)), 4, 64);
+  return static_cast<size_t>(std::max(cpus, 1));
+}
+}  // namespace
+
+size_t DefaultServiceThreads() {
+  return std::clamp<size_t>(2 * UsableCores(), 4, 64);
+}
+
+size_t DefaultNetworkDatabaseThreads() {
+  return std::clamp<size_t>(4 * UsableCores(), 8, 16);
 }
 
 ServerContext::ServerContext(ServerSettings s)

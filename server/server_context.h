@@ -16,6 +16,10 @@ namespace Orvanta::Server {
 
 // Twice the CPUs this process may run on, within 4 to 64.
 size_t DefaultServiceThreads();
+// With a database over the network a thread spends most of a request waiting for its
+// answers (a blocking client): four threads per core, 8 to 16 (each holds a connection:
+// several nodes stay within PostgreSQL's default of 100 connections).
+size_t DefaultNetworkDatabaseThreads();
 
 struct ServerSettings {
   std::filesystem::path dataDir;

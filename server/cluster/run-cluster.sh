@@ -9,9 +9,11 @@
 #   Without a command the cluster runs for ORVANTA_CLUSTER_SECONDS (default 300) or until
 #   interrupted. With one, COMMAND runs with CLUSTER_URL (haproxy's base URL), CLUSTER_CA,
 #   CLUSTER_DATABASE, CLUSTER_HAPROXY_LOG, CLUSTER_NODE_PIDS and CLUSTER_NODE_URLS in its
-#   environment, then everything stops.
+#   environment, and CLUSTER_FIRST_URL (the same haproxy passing everything to node 1
+#   only, for comparisons within one run), then everything stops.
 #   ORVANTA_CLUSTER_NODE_CPUS (e.g. "9,10 11,12") pins node i to the i-th core list;
-#   ORVANTA_CLUSTER_PG_CPUS and ORVANTA_CLUSTER_LB_CPUS pin PostgreSQL and haproxy.
+#   ORVANTA_CLUSTER_PG_CPUS and ORVANTA_CLUSTER_LB_CPUS pin PostgreSQL and haproxy;
+#   ORVANTA_CLUSTER_NODE_OPTIONS are further options of every node (e.g. "--threads 8").
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -56,7 +58,8 @@ if [ "$(id -u)" = 0 ]; then
   as_pg=(setpriv --reuid postgres --regid postgres --clear-groups)
 fi
 
-for port in "$lb_port" "$pg_port" $(seq $((base_port + 2)) $((base_port + 1 + nodes))); do
+first_port=$((base_port + 2 + nodes))
+for port in "$lb_port" "$pg_port" $(seq $((base_port + 2)) $((base_port + 1 + nodes))) "$first_port"; do
   [ -z "$(ss -Htln "sport = :$port")" ] || { echo "port $port is already in use"; exit 1; }
 done
 
@@ -82,7 +85,8 @@ for i in $(seq 1 "$nodes"); do
   port=$((base_port + 1 + i))
   cpus="${node_cpus[$((i - 1))]:-}"
   echo "== node $i on 127.0.0.1:$port${cpus:+ (cores $cpus)}"
-  ${cpus:+taskset -c "$cpus"} "$binary" --database "$database" --data "$work/data" --demo \
+  # shellcheck disable=SC2086  # the options split at spaces
+  ${cpus:+taskset -c "$cpus"} "$binary" ${ORVANTA_CLUSTER_NODE_OPTIONS:-} --database "$database" --data "$work/data" --demo \
     --demo-small --listen "127.0.0.1:$port" > "$work/node$i.log" 2>&1 &
   node_pids+=($!)
   for _ in $(seq 1 600); do
@@ -114,6 +118,13 @@ ca="$work/data/tls/ca.pem"
   for i in $(seq 1 "$nodes"); do
     echo "  server node$i 127.0.0.1:$((base_port + 1 + i)) check check-ssl verify required ca-file $ca inter 500 fall 2 rise 2"
   done
+  echo "frontend first_in"
+  echo "  bind 127.0.0.1:$first_port"
+  echo "  default_backend first"
+  echo "backend first"
+  echo "  option httpchk GET /api/health"
+  echo "  http-check expect status 200"
+  echo "  server node1 127.0.0.1:$((base_port + 2)) check check-ssl verify required ca-file $ca inter 500 fall 2 rise 2"
 } > "$work/haproxy.cfg"
 ${ORVANTA_CLUSTER_LB_CPUS:+taskset -c "$ORVANTA_CLUSTER_LB_CPUS"} haproxy -db -f "$work/haproxy.cfg" > "$work/haproxy.log" 2>&1 &
 lb_pid=$!
@@ -125,6 +136,7 @@ curl -sS --max-time 10 --cacert "$ca" "https://127.0.0.1:$lb_port/api/health" > 
   { echo "haproxy does not reach the nodes"; cat "$work/haproxy.log"; exit 1; }
 
 export CLUSTER_URL="https://127.0.0.1:$lb_port/"
+export CLUSTER_FIRST_URL="https://127.0.0.1:$first_port/"
 export CLUSTER_CA="$ca"
 export CLUSTER_DATABASE="$database"
 export CLUSTER_HAPROXY_LOG="$work/haproxy.log"

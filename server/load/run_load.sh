@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Load test of orvanta-server on loopback TLS against nginx on the same cores, in one run;
 # every step is bounded in time, the run stops by itself and ends what it started.
-#  1. the authenticated study list at 32 connections for DURATION s, and nginx serving the
-#     same answer bytes as a static file with the same certificate: requests/s, p50/p99,
-#     errors and the ratio;
+#  1. the authenticated study list at 32 connections, and nginx serving the same answer
+#     bytes as a static file with the same certificate, in turns (ORVANTA_LOAD_ROUNDS,
+#     default 2, turns of DURATION s each, so that a disturbance of the machine hits both
+#     alike): requests/s, p50/p99 and errors of every turn, the sums over them and the ratio;
 #  2. the download throughput of the ~50 MB model file of the large demo study, ours
 #     against nginx serving the same file.
 # The server and nginx run on ORVANTA_LOAD_SERVER_CPUS (default 9,10), wrk on
-# ORVANTA_LOAD_CLIENT_CPUS (default 11-14).
+# ORVANTA_LOAD_CLIENT_CPUS (default 11,12) with one thread per core.
 # Usage: server/load/run_load.sh [BUILD_DIR] [DURATION_SECONDS]
 set -euo pipefail
 
@@ -21,8 +22,9 @@ work="$(mktemp -d /tmp/orvanta-load.XXXXXX)"
 port="${ORVANTA_LOAD_PORT:-18543}"
 nginx_port=$((port + 1))
 server_cpus="${ORVANTA_LOAD_SERVER_CPUS:-9,10}"
-client_cpus="${ORVANTA_LOAD_CLIENT_CPUS:-11-14}"
+client_cpus="${ORVANTA_LOAD_CLIENT_CPUS:-11,12}"
 connections=32
+rounds="${ORVANTA_LOAD_ROUNDS:-2}"
 server_pid=""
 nginx_pid=""
 
@@ -40,6 +42,7 @@ cleanup() {
 trap cleanup EXIT
 
 server_cores="$(taskset -c "$server_cpus" nproc)"
+client_cores="$(taskset -c "$client_cpus" nproc)"
 echo "== orvanta-server and nginx on cores $server_cpus ($server_cores), wrk on cores $client_cpus"
 echo "== starting orvanta-server (first start seeds the demo, ~2M triangles: takes a while)"
 . "$here/start_demo.sh" LOAD
@@ -48,7 +51,7 @@ auth="Authorization: Bearer $token"
 load() {  # load URL CONNECTIONS SECONDS OUT [wrk options]
   local url="$1" conns="$2" secs="$3" out="$4"
   shift 4
-  timeout $((secs + 30)) taskset -c "$client_cpus" wrk -t"$((conns < 4 ? conns : 4))" -c"$conns" -d"${secs}s" "$@" \
+  timeout $((secs + 30)) taskset -c "$client_cpus" wrk -t"$((conns < client_cores ? conns : client_cores))" -c"$conns" -d"${secs}s" "$@" \
     -H "$auth" "$url" > "$out"
 }
 
@@ -69,12 +72,6 @@ print(best[1], best[0])
 PY
 )
 echo "== study list answer: $(wc -c < "$work/list.json") bytes; largest model file: $file_id ($file_size bytes)"
-
-echo "== study list, orvanta-server: $connections connections, ${duration} s"
-load "$list" "$connections" "$duration" "$work/list.txt" --timeout 10s --latency \
-  -s "$here/check_envelope.lua"
-confirm_listener
-grep -E "Requests/sec|99%|50%|Non-2xx|Socket|envelope" "$work/list.txt"
 
 echo "== download, orvanta-server: 1 connection, 10 s"
 load "$base/api/ARFile/download/$file_id" 1 10 "$work/ours.txt" --timeout 30s
@@ -121,17 +118,25 @@ done
 cmp -s "$work/list.json" <("${curlc[@]}" "https://127.0.0.1:$nginx_port/list.json") ||
   { echo "nginx does not serve the same answer bytes"; exit 1; }
 
-echo "== study list bytes, nginx: $connections connections, ${duration} s"
-load "https://127.0.0.1:$nginx_port/list.json" "$connections" "$duration" "$work/nginx-list.txt" \
-  --timeout 10s --latency -s "$here/check_envelope.lua"
-grep -E "Requests/sec|99%|50%|Non-2xx|Socket|envelope" "$work/nginx-list.txt"
+for round in $(seq 1 "$rounds"); do
+  echo "== round $round, study list, orvanta-server: $connections connections, ${duration} s"
+  load "$list" "$connections" "$duration" "$work/list.$round.txt" --timeout 10s --latency \
+    -s "$here/check_envelope.lua"
+  confirm_listener
+  grep -E "Requests/sec|99%|50%|Non-2xx|Socket|envelope" "$work/list.$round.txt"
+  echo "== round $round, study list bytes, nginx: $connections connections, ${duration} s"
+  load "https://127.0.0.1:$nginx_port/list.json" "$connections" "$duration" \
+    "$work/nginx-list.$round.txt" --timeout 10s --latency -s "$here/check_envelope.lua"
+  grep -E "Requests/sec|99%|50%|Non-2xx|Socket|envelope" "$work/nginx-list.$round.txt"
+done
 
 echo "== download, nginx: 1 connection, 10 s"
 load "https://127.0.0.1:$nginx_port/model.bin" 1 10 "$work/nginx.txt" --timeout 30s
 
-python3 - "$work" "$file_size" "$server_cpus" "$client_cpus" <<'PY'
+python3 - "$work" "$file_size" "$server_cpus" "$client_cpus" "$rounds" <<'PY'
 import re, sys
 work, size, server_cpus, client_cpus = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+rounds = int(sys.argv[5])
 def read(name): return open(f"{work}/{name}").read()
 def num(text):
     scale = {"B": 1, "KB": 1024, "MB": 1024**2, "GB": 1024**3}
@@ -150,14 +155,25 @@ def list_figures(name):
     env = int(re.search(r"envelope failures: (\d+)", t).group(1))
     errors = (int(non2xx.group(1)) if non2xx else 0) + (sum(map(int, sock.groups())) if sock else 0) + env
     return rps, p50, p99, errors
-ours, theirs = list_figures("list.txt"), list_figures("nginx-list.txt")
+def overall(prefix):
+    runs = [list_figures(f"{prefix}.{r}.txt") for r in range(1, rounds + 1)]
+    return (sum(r[0] for r in runs) / rounds, max(r[1] for r in runs),
+            max(r[2] for r in runs), sum(r[3] for r in runs)), runs
+ours, our_runs = overall("list")
+theirs, their_runs = overall("nginx-list")
 print(f"\n== summary (servers on cores {server_cpus}, wrk on cores {client_cpus})")
 print("| study list, 32 connections | requests/s | p50 ms | p99 ms | errors |")
 print("|---|---|---|---|---|")
-for label, (rps, p50, p99, errors) in (("orvanta-server", ours), ("nginx, same bytes", theirs)):
+for r in range(rounds):
+    for label, runs in (("orvanta-server", our_runs), ("nginx, same bytes", their_runs)):
+        rps, p50, p99, errors = runs[r]
+        print(f"| turn {r + 1}, {label} | {rps:.0f} | {p50:.2f} | {p99:.2f} | {errors} |")
+for label, (rps, p50, p99, errors) in (("orvanta-server, mean (worst p50/p99)", ours),
+                                       ("nginx, mean (worst p50/p99)", theirs)):
     print(f"| {label} | {rps:.0f} | {p50:.2f} | {p99:.2f} | {errors} |")
 ratio = ours[0] / theirs[0]
-print(f"ratio orvanta-server / nginx: {ratio:.2f}")
+print(f"ratio orvanta-server / nginx: {ratio:.2f} (turns: " +
+      ", ".join(f"{o[0] / t[0]:.2f}" for o, t in zip(our_runs, their_runs)) + ")")
 for name, label in (("ours.txt", "orvanta-server"), ("nginx.txt", "nginx")):
     t = read(name)
     rate = num(re.search(r"Transfer/sec:\s+(\S+)", t).group(1)) / 1024**2

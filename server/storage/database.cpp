@@ -8,126 +8,6 @@
 namespace Orvanta::Server {
 namespace {
 
-constexpr const char* kSchema[] = {
-    R"sql(CREATE TABLE IF NOT EXISTS users(
-      id TEXT PRIMARY KEY,
-      phone TEXT NOT NULL UNIQUE,
-      name TEXT NOT NULL DEFAULT '',
-      role TEXT NOT NULL DEFAULT '',
-      departmentID TEXT NOT NULL DEFAULT '',
-      logo TEXT NOT NULL DEFAULT '',
-      age INTEGER NOT NULL DEFAULT 0,
-      sex INTEGER NOT NULL DEFAULT 0,
-      email TEXT NOT NULL DEFAULT '',
-      companyName TEXT NOT NULL DEFAULT '',
-      companyAddress TEXT NOT NULL DEFAULT '',
-      loginCount INTEGER NOT NULL DEFAULT 0,
-      createTime TEXT NOT NULL,
-      passwordHash TEXT NOT NULL))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS sessions(
-      tokenHash BLOB PRIMARY KEY,
-      userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      clientId TEXT NOT NULL,
-      channel TEXT NOT NULL,
-      softwareId TEXT NOT NULL,
-      loginTime TEXT NOT NULL,
-      createdAt INTEGER NOT NULL,
-      expiresAt INTEGER NOT NULL))sql",
-    "CREATE INDEX IF NOT EXISTS sessions_user ON sessions(userId)",
-    R"sql(CREATE TABLE IF NOT EXISTS departments(
-      id TEXT PRIMARY KEY,
-      name TEXT NOT NULL,
-      type TEXT NOT NULL,
-      position INTEGER NOT NULL))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS studies(
-      id INTEGER PRIMARY KEY,
-      guid TEXT NOT NULL UNIQUE,
-      ownerId TEXT NOT NULL,
-      isDefault INTEGER NOT NULL DEFAULT 0,
-      studyUID TEXT NOT NULL DEFAULT '',
-      studyName TEXT NOT NULL DEFAULT '',
-      patientUID TEXT NOT NULL DEFAULT '',
-      patientName TEXT NOT NULL DEFAULT '',
-      patientPinYin TEXT NOT NULL DEFAULT '',
-      displayName TEXT NOT NULL DEFAULT '',
-      patientBirthday TEXT NOT NULL DEFAULT '',
-      patientSex INTEGER NOT NULL DEFAULT 0,
-      checkDate TEXT NOT NULL DEFAULT '',
-      createTime TEXT NOT NULL,
-      createdAt INTEGER NOT NULL,
-      height INTEGER NOT NULL DEFAULT 0,
-      weight INTEGER NOT NULL DEFAULT 0,
-      lesionInfo TEXT NOT NULL DEFAULT '',
-      studyType INTEGER NOT NULL,
-      surgeryType INTEGER NOT NULL DEFAULT 0,
-      generateInfo TEXT NOT NULL DEFAULT '',
-      coverImage TEXT NOT NULL DEFAULT '',
-      sourceStudyId INTEGER))sql",
-    "CREATE INDEX IF NOT EXISTS studies_owner ON studies(ownerId, studyType, createdAt)",
-    R"sql(CREATE TABLE IF NOT EXISTS files(
-      id TEXT PRIMARY KEY,
-      studyGuid TEXT NOT NULL REFERENCES studies(guid) ON DELETE CASCADE,
-      position INTEGER NOT NULL,
-      displayName TEXT NOT NULL DEFAULT '',
-      extension TEXT NOT NULL DEFAULT '',
-      blob TEXT NOT NULL,
-      uploadTime TEXT NOT NULL DEFAULT '',
-      fileSize INTEGER NOT NULL DEFAULT 0,
-      checksum TEXT NOT NULL DEFAULT '',
-      groupType INTEGER NOT NULL DEFAULT 0,
-      tissueType INTEGER NOT NULL DEFAULT 0,
-      level INTEGER NOT NULL DEFAULT 0,
-      color TEXT,
-      volume REAL NOT NULL DEFAULT 0,
-      prosthesisInfo TEXT,
-      lesionInfo TEXT))sql",
-    "CREATE INDEX IF NOT EXISTS files_study ON files(studyGuid, position)",
-    "CREATE INDEX IF NOT EXISTS files_blob ON files(blob)",
-    R"sql(CREATE TABLE IF NOT EXISTS tissue_changes(
-      userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      studyGuid TEXT NOT NULL REFERENCES studies(guid) ON DELETE CASCADE,
-      body TEXT NOT NULL,
-      PRIMARY KEY(userId, studyGuid)))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS overlays(
-      userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      studyGuid TEXT NOT NULL REFERENCES studies(guid) ON DELETE CASCADE,
-      body TEXT NOT NULL,
-      PRIMARY KEY(userId, studyGuid)))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS default_formulas(
-      type TEXT NOT NULL,
-      formula TEXT NOT NULL,
-      position INTEGER NOT NULL,
-      PRIMARY KEY(type, position)))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS formulas(
-      id TEXT PRIMARY KEY,
-      userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      type TEXT NOT NULL,
-      formula TEXT NOT NULL,
-      isDefault INTEGER NOT NULL,
-      seq INTEGER NOT NULL))sql",
-    "CREATE INDEX IF NOT EXISTS formulas_user ON formulas(userId, type, seq)",
-    R"sql(CREATE TABLE IF NOT EXISTS feedback(
-      id INTEGER PRIMARY KEY AUTOINCREMENT,
-      userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-      reason TEXT NOT NULL,
-      createTime TEXT NOT NULL))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS attempts(
-      seq INTEGER PRIMARY KEY AUTOINCREMENT,
-      scope TEXT NOT NULL,
-      key TEXT NOT NULL,
-      at INTEGER NOT NULL))sql",
-    "CREATE INDEX IF NOT EXISTS attempts_key ON attempts(scope, key, at)",
-    "CREATE INDEX IF NOT EXISTS attempts_at ON attempts(scope, at)",
-    R"sql(CREATE TABLE IF NOT EXISTS sms_codes(
-      phone TEXT PRIMARY KEY,
-      keyedDigest BLOB NOT NULL,
-      expiresAt INTEGER NOT NULL,
-      wrongTries INTEGER NOT NULL))sql",
-    R"sql(CREATE TABLE IF NOT EXISTS meta(
-      key TEXT PRIMARY KEY,
-      value TEXT NOT NULL))sql",
-};
-
 std::unique_ptr<SQLite::Database> Open(const std::filesystem::path& file) {
   auto db = std::make_unique<SQLite::Database>(
       file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 10000);
@@ -210,17 +90,39 @@ Database::Database(const std::filesystem::path& file, size_t connections) {
   if (connections == 0) connections = 1;
   all_.push_back(std::make_unique<Connection>(Open(file)));
   ::chmod(file.c_str(), 0600);
-  CreateSchema(*all_.front()->db);
+  UpgradeSqliteSchema(*all_.front()->db);
   for (size_t i = 1; i < connections; ++i) all_.push_back(std::make_unique<Connection>(Open(file)));
   for (auto& connection : all_) idle_.push_back(connection.get());
 }
 
 Database::~Database() = default;
 
-void Database::CreateSchema(SQLite::Database& db) {
-  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-  for (const char* statement : kSchema) db.exec(statement);
-  transaction.commit();
+namespace {
+class SqliteSchemaLink final : public SchemaLink {
+ public:
+  explicit SqliteSchemaLink(SQLite::Database& db) : db_(db) {}
+  SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
+  void InTransaction(const std::function<void()>& fn) override {
+    // IMMEDIATE takes the file's write lock up front, as every writer does.
+    SQLite::Transaction transaction(db_, SQLite::TransactionBehavior::IMMEDIATE);
+    fn();
+    transaction.commit();
+  }
+  void Exec(const std::string& sql) override { db_.exec(sql); }
+  std::optional<int64_t> QueryInt(const std::string& sql) override {
+    SQLite::Statement q(db_, sql);
+    if (!q.executeStep()) return std::nullopt;
+    return q.getColumn(0).getInt64();
+  }
+
+ private:
+  SQLite::Database& db_;
+};
+}  // namespace
+
+void UpgradeSqliteSchema(SQLite::Database& db, std::span<const SchemaStep> steps) {
+  SqliteSchemaLink link(db);
+  UpgradeSchema(link, steps);
 }
 
 Database::Lease::Lease(Database& o) : owner(o), outer(tCurrent) {

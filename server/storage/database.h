@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/storage/schema.h"
+
 namespace Orvanta::Server {
 
 class StatementCache;
@@ -35,6 +37,9 @@ class Prepared {
   std::string sql_;
   std::unique_ptr<SQLite::Statement> statement_;
 };
+
+// Brings the file's schema up to `steps` (the service's own by default).
+void UpgradeSqliteSchema(SQLite::Database& db, std::span<const SchemaStep> steps = SchemaSteps());
 
 class Database {
  public:
@@ -78,8 +83,6 @@ class Database {
     SQLite::Database* db;
     StatementCache* outer;
   };
-
-  void CreateSchema(SQLite::Database& db);
 
   std::mutex mutex_;
   std::condition_variable available_;

@@ -6,9 +6,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "server/storage/schema.h"
 #include "server/storage/storage.h"
 
 namespace Orvanta::Server {
@@ -34,6 +36,9 @@ class PgStorage : public Storage {
   std::condition_variable available_;
   std::vector<std::unique_ptr<Link>> idle_;
 };
+
+// Brings the database's schema up to `steps` on a connection of its own (tests).
+void UpgradePgSchema(const std::string& url, std::span<const SchemaStep> steps);
 
 // Whether a --database setting names a PostgreSQL database.
 bool IsPostgresUrl(const std::string& url);

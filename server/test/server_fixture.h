@@ -58,6 +58,10 @@ struct TestStudy {
   std::vector<std::string> fileIds;
 };
 
+// The PostgreSQL database of the suites, emptied, when ORVANTA_TEST_POSTGRES is set (one
+// cluster for the whole program); "" otherwise.
+std::string TestDatabaseUrl();
+
 // Percent-encodes a query or path value.
 std::string Encode(const std::string& value);
 // Names of the members of a JSON object, in order.
