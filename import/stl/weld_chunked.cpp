@@ -135,7 +135,11 @@ class ChunkedWeld {
       const size_t me = ParallelWorker();
       for (bool own : {true, false}) {
         for (size_t j = 0; j < chunks_; ++j) {
-          if ((!own || owner_[j] == me) && taken_[j].exchange(r) != r) chunk(j);
+          // Read first: a chunk already taken costs no write to a line the others read.
+          if ((!own || owner_[j] == me) && taken_[j].load(std::memory_order_relaxed) != r &&
+              taken_[j].exchange(r) != r) {
+            chunk(j);
+          }
         }
       }
     });
@@ -337,6 +341,15 @@ class ChunkedWeld {
       ForChunks([&](size_t j) { TakeBack(j); });
       grouped_.reset();
     }
+    // Their pages are taken by all threads first; the zero fill of each (which a vector
+    // cannot skip) then runs beside the first depth.
+    ReserveLarge(mesh_.vertices, vertices_);
+    ReserveLarge(mesh_.normals, vertices_);
+    if (local_) ReserveLarge(mesh_.triangles, 3 * count_);
+    PopulateShared({{mesh_.vertices.data(), vertices_ * sizeof(Vector3)},
+                    {mesh_.normals.data(), vertices_ * sizeof(Vector3)},
+                    {mesh_.triangles.data(), local_ ? 3 * count_ * sizeof(int32_t) : 0}},
+                   threads_);
     ForChunks(
         [&](size_t j) {
           if (mark_) TakeBack(j);
@@ -345,11 +358,11 @@ class ChunkedWeld {
         3,
         [&](size_t t) {
           if (t == 0) {
-            mesh_.vertices = MakeLarge<std::vector<Vector3>>(vertices_);
+            mesh_.vertices.resize(vertices_);
           } else if (t == 1) {
-            mesh_.normals = MakeLarge<std::vector<Vector3>>(vertices_);
+            mesh_.normals.resize(vertices_);
           } else if (local_) {
-            mesh_.triangles = MakeLarge<IndexArray>(3 * count_);
+            mesh_.triangles.resize(3 * count_);
           }
         });
     uint8_t depths = 0;
