@@ -31,8 +31,7 @@ constexpr uint8_t kMaxDepth = 8;
 constexpr size_t kMaxChunks = 4096;  // bounds the per-chunk partition counts
 constexpr uint16_t kAlone = 0xFFFF;  // above every partition
 
-// A key as the merge reads it; the merge leaves the key's link and depth in place of its
-// first two words.
+// A key as the merge reads it.
 struct ChunkEntry {
   uint32_t bits[3];
   uint32_t local;  // the key's local id
@@ -46,7 +45,7 @@ struct ChunkWeld {
   std::vector<uint32_t> link;
   std::vector<uint8_t> depth;
   // Each key's partition, or kAlone for a key no other chunk holds (it skips the merge),
-  // and its hash mixed, until the merge's results are taken back.
+  // and its hash mixed, until the heads are ranked.
   std::vector<uint16_t> part;
   std::vector<uint32_t> mix;
   // The keys other chunks may hold too, sorted by partition (with marks only).
@@ -170,6 +169,9 @@ class ChunkedWeld {
     Weld<false>(facets_, first, end, table, w.keys, w.sums, LocalIds(j));
     if (table.LooseMatches() != 0) refused_.store(true);
     const size_t n = w.keys.size();
+    // Depth 0 until the merge finds the key in an earlier chunk.
+    w.link.resize(n);
+    w.depth.assign(n, 0);
     w.part.resize(n);
     if (mark_) w.mix.resize(n);
     uint64_t* own = mark_ ? &marks_[j * markWords_] : nullptr;
@@ -240,9 +242,10 @@ class ChunkedWeld {
     });
   }
 
-  // Each partition walked chunk by chunk: a key's first chunk holds its head. The merge
-  // leaves each key's link and depth in place of the key. False when a key matched within
-  // the tolerance only or recurs in too many chunks.
+  // Each partition walked chunk by chunk: a key's first chunk holds its head. A key found
+  // in an earlier chunk gets its link and depth in its own chunk's arrays (few do: the
+  // keys on chunk borders), so nothing is read back from the partitions afterwards.
+  // False when a key matched within the tolerance only or recurs in too many chunks.
   bool MergePartitions() {
     std::vector<size_t> nonHeads(parts_);
     std::atomic<size_t> nextPart{0};
@@ -255,6 +258,7 @@ class ChunkedWeld {
       }
     });
     if (refused_.load()) return false;
+    grouped_.reset();  // the one array of all keys goes before the result arrays come
     vertices_ = 0;
     for (const ChunkWeld& w : weld_) vertices_ += w.keys.size();
     for (size_t n : nonHeads) vertices_ -= n;
@@ -270,8 +274,9 @@ class ChunkedWeld {
     headOf.clear();
     chain.clear();
     for (size_t j = 0; j < chunks_ && !refused_.load(); ++j) {
-      ChunkEntry* e = entries_[j] + sliceAt_[j * parts_ + part];
-      for (ChunkEntry* end = e + sliceSize_[j * parts_ + part]; e != end; ++e) {
+      const ChunkEntry* e = entries_[j] + sliceAt_[j * parts_ + part];
+      ChunkWeld& w = weld_[j];
+      for (const ChunkEntry* end = e + sliceSize_[j * parts_ + part]; e != end; ++e) {
         Vector3 key;
         std::memcpy(&key, e->bits, sizeof(key));
         bool inserted;
@@ -280,13 +285,12 @@ class ChunkedWeld {
         if (inserted) {
           headOf.push_back(static_cast<uint32_t>(j << kLocalBits | e->local));
           chain.push_back(0);
-          e->bits[1] = 0;
         } else if (chain[id] == kMaxDepth) {
           refused_.store(true);
           break;
         } else {
-          e->bits[0] = headOf[id];
-          e->bits[1] = ++chain[id];
+          w.link[e->local] = headOf[id];
+          w.depth[e->local] = ++chain[id];
         }
       }
     }
@@ -313,17 +317,11 @@ class ChunkedWeld {
     }
   }
 
-  // The merge's results taken back to the chunk's keys, heads ranked in local order.
-  void TakeBack(size_t j) {
+  // Heads ranked in local order, and what only the merge needed dropped.
+  void RankHeads(size_t j) {
     ChunkWeld& w = weld_[j];
-    std::vector<uint32_t> next(&sliceAt_[j * parts_], &sliceAt_[(j + 1) * parts_]);
-    const size_t n = w.keys.size();
-    w.link.resize(n);
-    w.depth.resize(n);
-    for (size_t l = 0; l < n; ++l) {
-      const ChunkEntry* e = w.part[l] == kAlone ? nullptr : &entries_[j][next[w.part[l]]++];
-      w.depth[l] = e ? static_cast<uint8_t>(e->bits[1]) : 0;
-      w.link[l] = w.depth[l] != 0 ? e->bits[0] : static_cast<uint32_t>(w.heads++);
+    for (size_t l = 0; l < w.keys.size(); ++l) {
+      if (w.depth[l] == 0) w.link[l] = static_cast<uint32_t>(w.heads++);
       w.maxDepth = std::max(w.maxDepth, w.depth[l]);
     }
     std::vector<uint16_t>().swap(w.part);
@@ -331,16 +329,10 @@ class ChunkedWeld {
     w.grouped.reset();
   }
 
-  // The merge's results taken back to each chunk's keys; then later chunks' normals added
-  // to their heads' sums, chunk after chunk (depth after depth). The first depth runs
-  // beside the allocation of the result arrays, with the taking back where the chunks'
-  // keys were marked.
+  // Heads ranked; then later chunks' normals added to their heads' sums, chunk after
+  // chunk (depth after depth). The first depth runs beside the allocation of the result
+  // arrays, with the ranking.
   void SumLaterNormals() {
-    // The one array of all keys goes before the result arrays come.
-    if (!mark_) {
-      ForChunks([&](size_t j) { TakeBack(j); });
-      grouped_.reset();
-    }
     // Their pages are taken by all threads first; the zero fill of each (which a vector
     // cannot skip) then runs beside the first depth.
     ReserveLarge(mesh_.vertices, vertices_);
@@ -352,7 +344,7 @@ class ChunkedWeld {
                    threads_);
     ForChunks(
         [&](size_t j) {
-          if (mark_) TakeBack(j);
+          RankHeads(j);
           AddRound(j, 1);
         },
         3,
