@@ -27,6 +27,7 @@ namespace {
 // give nullopt and the caller welds in one pass.
 constexpr size_t kChunkFacets = 8192;  // 24576 corners: a local id fits 15 bits
 constexpr int kLocalBits = 15;
+constexpr uint32_t kLocalMask = (uint32_t{1} << kLocalBits) - 1;
 constexpr uint8_t kMaxDepth = 8;
 constexpr size_t kMaxChunks = 4096;  // bounds the per-chunk partition counts
 constexpr uint16_t kAlone = 0xFFFF;  // above every partition
@@ -34,7 +35,7 @@ constexpr uint16_t kAlone = 0xFFFF;  // above every partition
 // A key as the merge reads it.
 struct ChunkEntry {
   uint32_t bits[3];
-  uint32_t local;  // the key's local id
+  uint32_t place;  // the key's chunk << kLocalBits | its local id
 };
 
 struct ChunkWeld {
@@ -117,10 +118,10 @@ class ChunkedWeld {
   }
   uint32_t MarkOf(uint32_t mix) const { return mix & ((uint32_t{1} << markBits_) - 1); }
   uint16_t PartOf(uint32_t mix) const { return static_cast<uint16_t>(mix >> (32 - bits_)); }
-  static ChunkEntry ToEntry(const Vector3& key, size_t l) {
+  static ChunkEntry ToEntry(const Vector3& key, size_t j, size_t l) {
     ChunkEntry e;
     std::memcpy(e.bits, &key, sizeof(e.bits));
-    e.local = static_cast<uint32_t>(l);
+    e.place = static_cast<uint32_t>(j << kLocalBits | l);
     return e;
   }
 
@@ -220,7 +221,7 @@ class ChunkedWeld {
       w.grouped.reset(new ChunkEntry[shared]);
       std::vector<uint32_t> next(at, at + parts_);
       for (size_t l = 0; l < w.keys.size(); ++l) {
-        if (w.part[l] != kAlone) w.grouped[next[w.part[l]]++] = ToEntry(w.keys[l], l);
+        if (w.part[l] != kAlone) w.grouped[next[w.part[l]]++] = ToEntry(w.keys[l], j, l);
       }
       entries_[j] = w.grouped.get();
     });
@@ -229,7 +230,8 @@ class ChunkedWeld {
   // Without marks: every key copied into one array in partition order, chunk by chunk.
   void GroupAllKeys() {
     sliceAt_ = sliceSize_;
-    const size_t total = PlaceGroups(sliceAt_, chunks_, parts_)[parts_];
+    groupStart_ = PlaceGroups(sliceAt_, chunks_, parts_);
+    const size_t total = groupStart_[parts_];
     grouped_.reset(new ChunkEntry[total]);
     AdviseHugePages(grouped_.get(), total * sizeof(ChunkEntry));
     std::fill(entries_.begin(), entries_.end(), grouped_.get());
@@ -237,7 +239,7 @@ class ChunkedWeld {
       const ChunkWeld& w = weld_[j];
       std::vector<uint32_t> next(&sliceAt_[j * parts_], &sliceAt_[(j + 1) * parts_]);
       for (size_t l = 0; l < w.keys.size(); ++l) {
-        grouped_[next[w.part[l]]++] = ToEntry(w.keys[l], l);
+        grouped_[next[w.part[l]]++] = ToEntry(w.keys[l], j, l);
       }
     });
   }
@@ -268,31 +270,45 @@ class ChunkedWeld {
   // Returns how many of the partition's keys are not heads.
   size_t MergePartition(size_t part, PositionTable& table, std::vector<uint32_t>& headOf,
                         std::vector<uint8_t>& chain) {
+    // Without marks the partition's entries are one run of the array of all keys, in chunk
+    // order; with marks a slice of each chunk's own entries.
     size_t n = 0;
-    for (size_t j = 0; j < chunks_; ++j) n += sliceSize_[j * parts_ + part];
+    if (mark_) {
+      for (size_t j = 0; j < chunks_; ++j) n += sliceSize_[j * parts_ + part];
+    } else {
+      n = groupStart_[part + 1] - groupStart_[part];
+    }
     table.Reset(n + 16);
     headOf.clear();
     chain.clear();
-    for (size_t j = 0; j < chunks_ && !refused_.load(); ++j) {
-      const ChunkEntry* e = entries_[j] + sliceAt_[j * parts_ + part];
-      ChunkWeld& w = weld_[j];
-      for (const ChunkEntry* end = e + sliceSize_[j * parts_ + part]; e != end; ++e) {
+    const auto merge = [&](const ChunkEntry* e, const ChunkEntry* end) {
+      for (; e != end; ++e) {
         Vector3 key;
         std::memcpy(&key, e->bits, sizeof(key));
         bool inserted;
         const uint32_t id =
             table.FindOrInsert(key, KeyHash(key), static_cast<uint32_t>(headOf.size()), inserted);
         if (inserted) {
-          headOf.push_back(static_cast<uint32_t>(j << kLocalBits | e->local));
+          headOf.push_back(e->place);
           chain.push_back(0);
         } else if (chain[id] == kMaxDepth) {
           refused_.store(true);
-          break;
+          return false;
         } else {
-          w.link[e->local] = headOf[id];
-          w.depth[e->local] = ++chain[id];
+          ChunkWeld& w = weld_[e->place >> kLocalBits];
+          w.link[e->place & kLocalMask] = headOf[id];
+          w.depth[e->place & kLocalMask] = ++chain[id];
         }
       }
+      return true;
+    };
+    if (mark_) {
+      for (size_t j = 0; j < chunks_ && !refused_.load(); ++j) {
+        const ChunkEntry* e = entries_[j] + sliceAt_[j * parts_ + part];
+        if (!merge(e, e + sliceSize_[j * parts_ + part])) break;
+      }
+    } else {
+      merge(grouped_.get() + groupStart_[part], grouped_.get() + groupStart_[part + 1]);
     }
     if (table.LooseMatches() != 0) refused_.store(true);
     return n - headOf.size();
@@ -311,7 +327,7 @@ class ChunkedWeld {
         Vector3 normal;
         std::memcpy(&normal, facets_.Record(f), sizeof(normal));
         const uint32_t head = w.link[l];
-        Vector3& sum = weld_[head >> kLocalBits].sums[head & ((1u << kLocalBits) - 1)];
+        Vector3& sum = weld_[head >> kLocalBits].sums[head & kLocalMask];
         sum = Add(sum, normal);
       }
     }
@@ -398,7 +414,7 @@ class ChunkedWeld {
         size_t vertex = firstVertex + link;
         if (w.depth[l] != 0) {
           const size_t head = link >> kLocalBits;
-          vertex = firstId[head] + weld_[head].link[link & ((1u << kLocalBits) - 1)];
+          vertex = firstId[head] + weld_[head].link[link & kLocalMask];
         }
         const size_t at = 3 * first + c;
         tri[reverseHere ? n - 1 - at : at] = static_cast<int32_t>(vertex);
@@ -426,6 +442,7 @@ class ChunkedWeld {
   std::vector<ChunkEntry*> entries_;
   std::unique_ptr<uint64_t[]> marks_;
   std::unique_ptr<ChunkEntry[]> grouped_;  // all keys, without marks
+  std::vector<size_t> groupStart_;         // where each partition's run of them starts
   std::vector<size_t> owner_;
   std::unique_ptr<std::atomic<uint32_t>[]> taken_;
   uint32_t round_ = 0;
