@@ -143,10 +143,33 @@ inline uint32_t LoadU32(const uint8_t* p, bool swap) {
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
 
-template <bool Swap, class V>
-inline V Load16(const uint8_t* p) {
+// How a 16-byte load turns big-endian values around: not at all, with lane shifts that
+// every x86-64 has, or with one byte shuffle where the CPU has it (chosen at run time).
+enum class Swap { None, Shifts, Shuffle };
+
+#if defined(__x86_64__)
+#define ORVANTA_BYTE_SHUFFLE [[gnu::target("ssse3")]]
+Swap BigEndianSwap() {
+  static const Swap swap = __builtin_cpu_supports("ssse3") ? Swap::Shuffle : Swap::Shifts;
+  return swap;
+}
+#else
+#define ORVANTA_BYTE_SHUFFLE
+Swap BigEndianSwap() {
+  return Swap::Shuffle;  // a byte reversal within lanes is one instruction on ARM
+}
+#endif
+
+template <Swap S, class V>
+[[gnu::always_inline]] inline V Load16(const uint8_t* p) {
   V v;
-  if constexpr (Swap) {
+  if constexpr (S == Swap::Shuffle) {
+    using U8 = uint8_t __attribute__((vector_size(16)));
+    U8 b;
+    std::memcpy(&b, p, 16);
+    b = __builtin_shufflevector(b, b, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    std::memcpy(&v, &b, 16);
+  } else if constexpr (S == Swap::Shifts) {
     // Bytes swapped inside each 16-bit half, then the halves: plain SSE2 / NEON lane ops.
     using U16 = uint16_t __attribute__((vector_size(16)));
     U16 h;
@@ -165,23 +188,36 @@ constexpr int SourceLane(int j, int i0, int i1) {
   return i0 == j ? 0 : i1 == j ? 1 : 2;
 }
 
-template <int I0, int I1, int I2, bool Swap>
-void UnpackPoints(const uint8_t* src, size_t stride, size_t n, const float* scale, Vector3* dst) {
+template <int I0, int I1, int I2, Swap S>
+[[gnu::always_inline]] inline void UnpackPoints(const uint8_t* src, size_t stride, size_t n,
+                                                const float* scale, Vector3* dst) {
   if (n == 0) return;
   constexpr int J0 = SourceLane(0, I0, I1), J1 = SourceLane(1, I0, I1), J2 = SourceLane(2, I0, I1);
   const F4 s = {scale[0], scale[1], scale[2], 0.0f};
   auto* bytes = reinterpret_cast<uint8_t*>(dst);
   for (size_t i = 0; i + 1 < n; ++i, src += stride) {
-    const F4 v = Load16<Swap, F4>(src);
+    const F4 v = Load16<S, F4>(src);
     const F4 o = __builtin_shufflevector(v, v, J0, J1, J2, 3) * s;
     std::memcpy(bytes + 12 * i, &o, 16);
   }
   float in[3], o[3];
-  for (int k = 0; k < 3; ++k) in[k] = std::bit_cast<float>(LoadU32(src + 4 * k, Swap));
+  for (int k = 0; k < 3; ++k) in[k] = std::bit_cast<float>(LoadU32(src + 4 * k, S != Swap::None));
   o[I0] = in[0];
   o[I1] = in[1];
   o[I2] = in[2];
   dst[n - 1] = Vector3{o[0] * scale[0], o[1] * scale[1], o[2] * scale[2]};
+}
+
+template <int I0, int I1, int I2, Swap S>
+void UnpackPointsPlain(const uint8_t* src, size_t stride, size_t n, const float* scale,
+                       Vector3* dst) {
+  UnpackPoints<I0, I1, I2, S>(src, stride, n, scale, dst);
+}
+
+template <int I0, int I1, int I2>
+ORVANTA_BYTE_SHUFFLE void UnpackPointsShuffled(const uint8_t* src, size_t stride, size_t n,
+                                               const float* scale, Vector3* dst) {
+  UnpackPoints<I0, I1, I2, Swap::Shuffle>(src, stride, n, scale, dst);
 }
 
 // A sink's result array, `PerRow` items a row. Storage comes from the reading thread's
@@ -219,22 +255,37 @@ class ArraySink : public RowSink {
 
 using PointKernel = void (*)(const uint8_t*, size_t, size_t, const float*, Vector3*);
 
-template <bool Swap>
+template <int I0, int I1, int I2, Swap S>
+constexpr PointKernel PointKernelFor() {
+  if constexpr (S == Swap::Shuffle) {
+    return UnpackPointsShuffled<I0, I1, I2>;
+  } else {
+    return UnpackPointsPlain<I0, I1, I2, S>;
+  }
+}
+
+template <Swap S>
 PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index) {
   switch (index[0] * 9 + index[1] * 3 + index[2]) {
     case 0 * 9 + 2 * 3 + 1:
-      return UnpackPoints<0, 2, 1, Swap>;
+      return PointKernelFor<0, 2, 1, S>();
     case 1 * 9 + 0 * 3 + 2:
-      return UnpackPoints<1, 0, 2, Swap>;
+      return PointKernelFor<1, 0, 2, S>();
     case 1 * 9 + 2 * 3 + 0:
-      return UnpackPoints<1, 2, 0, Swap>;
+      return PointKernelFor<1, 2, 0, S>();
     case 2 * 9 + 0 * 3 + 1:
-      return UnpackPoints<2, 0, 1, Swap>;
+      return PointKernelFor<2, 0, 1, S>();
     case 2 * 9 + 1 * 3 + 0:
-      return UnpackPoints<2, 1, 0, Swap>;
+      return PointKernelFor<2, 1, 0, S>();
     default:
-      return UnpackPoints<0, 1, 2, Swap>;
+      return PointKernelFor<0, 1, 2, S>();
   }
+}
+
+PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index, bool bigEndian) {
+  if (!bigEndian) return ChoosePointKernel<Swap::None>(index);
+  return BigEndianSwap() == Swap::Shuffle ? ChoosePointKernel<Swap::Shuffle>(index)
+                                          : ChoosePointKernel<Swap::Shifts>(index);
 }
 
 // Positions or normals (float rows) written once, converted, into the result array.
@@ -248,7 +299,7 @@ class PointSink final : public ArraySink<std::vector<Vector3>, 1> {
   }
   bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
     if (valuesPerRow != 3) return false;
-    kernel_ = bigEndian ? ChoosePointKernel<true>(index_) : ChoosePointKernel<false>(index_);
+    kernel_ = ChoosePointKernel(index_, bigEndian);
     Reserve(rows);
     return true;
   }
@@ -284,41 +335,45 @@ class FaceSink final : public ArraySink<IndexArray, 3> {
       : flip_(flip), limit_(static_cast<uint32_t>(std::min<size_t>(vertices, UINT32_MAX))) {}
   bool Accept(size_t rows, size_t valuesPerRow, bool bigEndian) override {
     if (valuesPerRow != 3) return false;
-    swap_ = bigEndian;
+    if (!bigEndian) {
+      unpack_ = flip_ ? &FaceSink::UnpackPlain<Swap::None, true>
+                      : &FaceSink::UnpackPlain<Swap::None, false>;
+    } else if (BigEndianSwap() == Swap::Shuffle) {
+      unpack_ = flip_ ? &FaceSink::UnpackShuffled<true> : &FaceSink::UnpackShuffled<false>;
+    } else {
+      unpack_ = flip_ ? &FaceSink::UnpackPlain<Swap::Shifts, true>
+                      : &FaceSink::UnpackPlain<Swap::Shifts, false>;
+    }
     outOfRange_.store(false);
     Reserve(rows);
     return true;
   }
   void Rows(const uint8_t* first, size_t rowStride, size_t firstRow, size_t rows) override {
-    int32_t* dst = Room(firstRow, rows);
-    if (swap_) {
-      flip_ ? Unpack<true, true>(first, rowStride, rows, dst)
-            : Unpack<true, false>(first, rowStride, rows, dst);
-    } else {
-      flip_ ? Unpack<false, true>(first, rowStride, rows, dst)
-            : Unpack<false, false>(first, rowStride, rows, dst);
-    }
+    (this->*unpack_)(first, rowStride, rows, Room(firstRow, rows));
   }
   // Some index was negative or not below the vertex count given at construction.
   bool OutOfRange() const { return outOfRange_.load(); }
 
  private:
   using U4 = uint32_t __attribute__((vector_size(16)));
+  using Unpacker = void (FaceSink::*)(const uint8_t*, size_t, size_t, int32_t*);
 
-  template <bool Swap, bool Flip>
-  void Unpack(const uint8_t* src, size_t stride, size_t rows, int32_t* dst) {
+  template <Swap S, bool Flip>
+  [[gnu::always_inline]] inline void Unpack(const uint8_t* src, size_t stride, size_t rows,
+                                            int32_t* dst) {
     if (rows == 0) return;
     const U4 limit = {limit_, limit_, limit_, limit_};
     U4 bad = {0, 0, 0, 0};
     for (size_t i = 0; i + 1 < rows; ++i, src += stride) {
-      const I4 v = Load16<Swap, I4>(src);
+      const I4 v = Load16<S, I4>(src);
       // The fourth lane repeats a real index, so it adds no false alarm.
       const I4 o = Flip ? __builtin_shufflevector(v, v, 2, 1, 0, 0)
                         : __builtin_shufflevector(v, v, 0, 1, 2, 0);
       bad |= reinterpret_cast<const U4&>(o) >= limit;
       std::memcpy(dst + 3 * i, &o, 16);
     }
-    const uint32_t a = LoadU32(src, Swap), b = LoadU32(src + 4, Swap), c = LoadU32(src + 8, Swap);
+    const bool swap = S != Swap::None;
+    const uint32_t a = LoadU32(src, swap), b = LoadU32(src + 4, swap), c = LoadU32(src + 8, swap);
     int32_t* last = dst + 3 * (rows - 1);
     last[0] = static_cast<int32_t>(Flip ? c : a);
     last[1] = static_cast<int32_t>(b);
@@ -327,9 +382,18 @@ class FaceSink final : public ArraySink<IndexArray, 3> {
         (bad[0] | bad[1] | bad[2] | bad[3]) != 0 || a >= limit_ || b >= limit_ || c >= limit_;
     if (any) outOfRange_.store(true, std::memory_order_relaxed);
   }
+  template <Swap S, bool Flip>
+  void UnpackPlain(const uint8_t* src, size_t stride, size_t rows, int32_t* dst) {
+    Unpack<S, Flip>(src, stride, rows, dst);
+  }
+  template <bool Flip>
+  ORVANTA_BYTE_SHUFFLE void UnpackShuffled(const uint8_t* src, size_t stride, size_t rows,
+                                           int32_t* dst) {
+    Unpack<Swap::Shuffle, Flip>(src, stride, rows, dst);
+  }
   bool flip_;
   uint32_t limit_;
-  bool swap_ = false;
+  Unpacker unpack_ = nullptr;
   std::atomic<bool> outOfRange_{false};
 };
 

@@ -48,7 +48,14 @@ class DeferredFills {
     };
     std::vector<Slice> slices;
     const size_t parts = 2 * ParallelThreads();
-    for (size_t j = 0; j < jobs_.size(); ++j) {
+    // Jobs that wait for fewer arrays go first, so threads not sizing an array fill rows
+    // meanwhile instead of waiting (the vertex rows wait for three arrays, faces for one).
+    std::vector<size_t> order(jobs_.size());
+    for (size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+      return jobs_[a].after.size() < jobs_[b].after.size();
+    });
+    for (size_t j : order) {
       const size_t rows = jobs_[j].rows, align = jobs_[j].align;
       const size_t step = ((rows + parts - 1) / parts + align - 1) / align * align;
       for (size_t b = 0; b < rows; b += step) slices.push_back({j, b, std::min(rows, b + step)});

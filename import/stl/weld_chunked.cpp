@@ -27,15 +27,15 @@ namespace {
 // give nullopt and the caller welds in one pass.
 constexpr size_t kChunkFacets = 8192;  // 24576 corners: a local id fits 15 bits
 constexpr int kLocalBits = 15;
+constexpr uint32_t kLocalMask = (uint32_t{1} << kLocalBits) - 1;
 constexpr uint8_t kMaxDepth = 8;
 constexpr size_t kMaxChunks = 4096;  // bounds the per-chunk partition counts
 constexpr uint16_t kAlone = 0xFFFF;  // above every partition
 
-// A key as the merge reads it; the merge leaves the key's link and depth in place of its
-// first two words.
+// A key as the merge reads it.
 struct ChunkEntry {
   uint32_t bits[3];
-  uint32_t local;  // the key's local id
+  uint32_t place;  // the key's chunk << kLocalBits | its local id
 };
 
 struct ChunkWeld {
@@ -46,7 +46,7 @@ struct ChunkWeld {
   std::vector<uint32_t> link;
   std::vector<uint8_t> depth;
   // Each key's partition, or kAlone for a key no other chunk holds (it skips the merge),
-  // and its hash mixed, until the merge's results are taken back.
+  // and its hash mixed, until the heads are ranked.
   std::vector<uint16_t> part;
   std::vector<uint32_t> mix;
   // The keys other chunks may hold too, sorted by partition (with marks only).
@@ -118,10 +118,10 @@ class ChunkedWeld {
   }
   uint32_t MarkOf(uint32_t mix) const { return mix & ((uint32_t{1} << markBits_) - 1); }
   uint16_t PartOf(uint32_t mix) const { return static_cast<uint16_t>(mix >> (32 - bits_)); }
-  static ChunkEntry ToEntry(const Vector3& key, size_t l) {
+  static ChunkEntry ToEntry(const Vector3& key, size_t j, size_t l) {
     ChunkEntry e;
     std::memcpy(e.bits, &key, sizeof(e.bits));
-    e.local = static_cast<uint32_t>(l);
+    e.place = static_cast<uint32_t>(j << kLocalBits | l);
     return e;
   }
 
@@ -135,7 +135,11 @@ class ChunkedWeld {
       const size_t me = ParallelWorker();
       for (bool own : {true, false}) {
         for (size_t j = 0; j < chunks_; ++j) {
-          if ((!own || owner_[j] == me) && taken_[j].exchange(r) != r) chunk(j);
+          // Read first: a chunk already taken costs no write to a line the others read.
+          if ((!own || owner_[j] == me) && taken_[j].load(std::memory_order_relaxed) != r &&
+              taken_[j].exchange(r) != r) {
+            chunk(j);
+          }
         }
       }
     });
@@ -166,6 +170,9 @@ class ChunkedWeld {
     Weld<false>(facets_, first, end, table, w.keys, w.sums, LocalIds(j));
     if (table.LooseMatches() != 0) refused_.store(true);
     const size_t n = w.keys.size();
+    // Depth 0 until the merge finds the key in an earlier chunk.
+    w.link.resize(n);
+    w.depth.assign(n, 0);
     w.part.resize(n);
     if (mark_) w.mix.resize(n);
     uint64_t* own = mark_ ? &marks_[j * markWords_] : nullptr;
@@ -214,7 +221,7 @@ class ChunkedWeld {
       w.grouped.reset(new ChunkEntry[shared]);
       std::vector<uint32_t> next(at, at + parts_);
       for (size_t l = 0; l < w.keys.size(); ++l) {
-        if (w.part[l] != kAlone) w.grouped[next[w.part[l]]++] = ToEntry(w.keys[l], l);
+        if (w.part[l] != kAlone) w.grouped[next[w.part[l]]++] = ToEntry(w.keys[l], j, l);
       }
       entries_[j] = w.grouped.get();
     });
@@ -223,7 +230,8 @@ class ChunkedWeld {
   // Without marks: every key copied into one array in partition order, chunk by chunk.
   void GroupAllKeys() {
     sliceAt_ = sliceSize_;
-    const size_t total = PlaceGroups(sliceAt_, chunks_, parts_)[parts_];
+    groupStart_ = PlaceGroups(sliceAt_, chunks_, parts_);
+    const size_t total = groupStart_[parts_];
     grouped_.reset(new ChunkEntry[total]);
     AdviseHugePages(grouped_.get(), total * sizeof(ChunkEntry));
     std::fill(entries_.begin(), entries_.end(), grouped_.get());
@@ -231,14 +239,15 @@ class ChunkedWeld {
       const ChunkWeld& w = weld_[j];
       std::vector<uint32_t> next(&sliceAt_[j * parts_], &sliceAt_[(j + 1) * parts_]);
       for (size_t l = 0; l < w.keys.size(); ++l) {
-        grouped_[next[w.part[l]]++] = ToEntry(w.keys[l], l);
+        grouped_[next[w.part[l]]++] = ToEntry(w.keys[l], j, l);
       }
     });
   }
 
-  // Each partition walked chunk by chunk: a key's first chunk holds its head. The merge
-  // leaves each key's link and depth in place of the key. False when a key matched within
-  // the tolerance only or recurs in too many chunks.
+  // Each partition walked chunk by chunk: a key's first chunk holds its head. A key found
+  // in an earlier chunk gets its link and depth in its own chunk's arrays (few do: the
+  // keys on chunk borders), so nothing is read back from the partitions afterwards.
+  // False when a key matched within the tolerance only or recurs in too many chunks.
   bool MergePartitions() {
     std::vector<size_t> nonHeads(parts_);
     std::atomic<size_t> nextPart{0};
@@ -251,6 +260,7 @@ class ChunkedWeld {
       }
     });
     if (refused_.load()) return false;
+    grouped_.reset();  // the one array of all keys goes before the result arrays come
     vertices_ = 0;
     for (const ChunkWeld& w : weld_) vertices_ += w.keys.size();
     for (size_t n : nonHeads) vertices_ -= n;
@@ -260,31 +270,45 @@ class ChunkedWeld {
   // Returns how many of the partition's keys are not heads.
   size_t MergePartition(size_t part, PositionTable& table, std::vector<uint32_t>& headOf,
                         std::vector<uint8_t>& chain) {
+    // Without marks the partition's entries are one run of the array of all keys, in chunk
+    // order; with marks a slice of each chunk's own entries.
     size_t n = 0;
-    for (size_t j = 0; j < chunks_; ++j) n += sliceSize_[j * parts_ + part];
+    if (mark_) {
+      for (size_t j = 0; j < chunks_; ++j) n += sliceSize_[j * parts_ + part];
+    } else {
+      n = groupStart_[part + 1] - groupStart_[part];
+    }
     table.Reset(n + 16);
     headOf.clear();
     chain.clear();
-    for (size_t j = 0; j < chunks_ && !refused_.load(); ++j) {
-      ChunkEntry* e = entries_[j] + sliceAt_[j * parts_ + part];
-      for (ChunkEntry* end = e + sliceSize_[j * parts_ + part]; e != end; ++e) {
+    const auto merge = [&](const ChunkEntry* e, const ChunkEntry* end) {
+      for (; e != end; ++e) {
         Vector3 key;
         std::memcpy(&key, e->bits, sizeof(key));
         bool inserted;
         const uint32_t id =
             table.FindOrInsert(key, KeyHash(key), static_cast<uint32_t>(headOf.size()), inserted);
         if (inserted) {
-          headOf.push_back(static_cast<uint32_t>(j << kLocalBits | e->local));
+          headOf.push_back(e->place);
           chain.push_back(0);
-          e->bits[1] = 0;
         } else if (chain[id] == kMaxDepth) {
           refused_.store(true);
-          break;
+          return false;
         } else {
-          e->bits[0] = headOf[id];
-          e->bits[1] = ++chain[id];
+          ChunkWeld& w = weld_[e->place >> kLocalBits];
+          w.link[e->place & kLocalMask] = headOf[id];
+          w.depth[e->place & kLocalMask] = ++chain[id];
         }
       }
+      return true;
+    };
+    if (mark_) {
+      for (size_t j = 0; j < chunks_ && !refused_.load(); ++j) {
+        const ChunkEntry* e = entries_[j] + sliceAt_[j * parts_ + part];
+        if (!merge(e, e + sliceSize_[j * parts_ + part])) break;
+      }
+    } else {
+      merge(grouped_.get() + groupStart_[part], grouped_.get() + groupStart_[part + 1]);
     }
     if (table.LooseMatches() != 0) refused_.store(true);
     return n - headOf.size();
@@ -303,23 +327,17 @@ class ChunkedWeld {
         Vector3 normal;
         std::memcpy(&normal, facets_.Record(f), sizeof(normal));
         const uint32_t head = w.link[l];
-        Vector3& sum = weld_[head >> kLocalBits].sums[head & ((1u << kLocalBits) - 1)];
+        Vector3& sum = weld_[head >> kLocalBits].sums[head & kLocalMask];
         sum = Add(sum, normal);
       }
     }
   }
 
-  // The merge's results taken back to the chunk's keys, heads ranked in local order.
-  void TakeBack(size_t j) {
+  // Heads ranked in local order, and what only the merge needed dropped.
+  void RankHeads(size_t j) {
     ChunkWeld& w = weld_[j];
-    std::vector<uint32_t> next(&sliceAt_[j * parts_], &sliceAt_[(j + 1) * parts_]);
-    const size_t n = w.keys.size();
-    w.link.resize(n);
-    w.depth.resize(n);
-    for (size_t l = 0; l < n; ++l) {
-      const ChunkEntry* e = w.part[l] == kAlone ? nullptr : &entries_[j][next[w.part[l]]++];
-      w.depth[l] = e ? static_cast<uint8_t>(e->bits[1]) : 0;
-      w.link[l] = w.depth[l] != 0 ? e->bits[0] : static_cast<uint32_t>(w.heads++);
+    for (size_t l = 0; l < w.keys.size(); ++l) {
+      if (w.depth[l] == 0) w.link[l] = static_cast<uint32_t>(w.heads++);
       w.maxDepth = std::max(w.maxDepth, w.depth[l]);
     }
     std::vector<uint16_t>().swap(w.part);
@@ -327,29 +345,32 @@ class ChunkedWeld {
     w.grouped.reset();
   }
 
-  // The merge's results taken back to each chunk's keys; then later chunks' normals added
-  // to their heads' sums, chunk after chunk (depth after depth). The first depth runs
-  // beside the allocation of the result arrays, with the taking back where the chunks'
-  // keys were marked.
+  // Heads ranked; then later chunks' normals added to their heads' sums, chunk after
+  // chunk (depth after depth). The first depth runs beside the allocation of the result
+  // arrays, with the ranking.
   void SumLaterNormals() {
-    // The one array of all keys goes before the result arrays come.
-    if (!mark_) {
-      ForChunks([&](size_t j) { TakeBack(j); });
-      grouped_.reset();
-    }
+    // Their pages are taken by all threads first; the zero fill of each (which a vector
+    // cannot skip) then runs beside the first depth.
+    ReserveLarge(mesh_.vertices, vertices_);
+    ReserveLarge(mesh_.normals, vertices_);
+    if (local_) ReserveLarge(mesh_.triangles, 3 * count_);
+    PopulateShared({{mesh_.vertices.data(), vertices_ * sizeof(Vector3)},
+                    {mesh_.normals.data(), vertices_ * sizeof(Vector3)},
+                    {mesh_.triangles.data(), local_ ? 3 * count_ * sizeof(int32_t) : 0}},
+                   threads_);
     ForChunks(
         [&](size_t j) {
-          if (mark_) TakeBack(j);
+          RankHeads(j);
           AddRound(j, 1);
         },
         3,
         [&](size_t t) {
           if (t == 0) {
-            mesh_.vertices = MakeLarge<std::vector<Vector3>>(vertices_);
+            mesh_.vertices.resize(vertices_);
           } else if (t == 1) {
-            mesh_.normals = MakeLarge<std::vector<Vector3>>(vertices_);
+            mesh_.normals.resize(vertices_);
           } else if (local_) {
-            mesh_.triangles = MakeLarge<IndexArray>(3 * count_);
+            mesh_.triangles.resize(3 * count_);
           }
         });
     uint8_t depths = 0;
@@ -393,7 +414,7 @@ class ChunkedWeld {
         size_t vertex = firstVertex + link;
         if (w.depth[l] != 0) {
           const size_t head = link >> kLocalBits;
-          vertex = firstId[head] + weld_[head].link[link & ((1u << kLocalBits) - 1)];
+          vertex = firstId[head] + weld_[head].link[link & kLocalMask];
         }
         const size_t at = 3 * first + c;
         tri[reverseHere ? n - 1 - at : at] = static_cast<int32_t>(vertex);
@@ -421,6 +442,7 @@ class ChunkedWeld {
   std::vector<ChunkEntry*> entries_;
   std::unique_ptr<uint64_t[]> marks_;
   std::unique_ptr<ChunkEntry[]> grouped_;  // all keys, without marks
+  std::vector<size_t> groupStart_;         // where each partition's run of them starts
   std::vector<size_t> owner_;
   std::unique_ptr<std::atomic<uint32_t>[]> taken_;
   uint32_t round_ = 0;
