@@ -267,14 +267,18 @@ TEST_F(ClipTest, TemplatePlaneFollowsItsNode) {
   node->SetActive(false);
   auto* plane = node->AddComponent<Components::ClippingPlane>();
   plane->AddRenderer(tissue->meshRenderer());
-  const Engine::Material& m = *tissue->meshRenderer()->SharedMaterial();
-  EXPECT_FALSE(m.IsKeywordEnabled("_CLIPPING_PLANE"));
+  // The renderer's material of the moment: the tissue's effects take their own instance
+  // on the first step, and the first material goes.
+  const auto clipped = [&] {
+    return tissue->meshRenderer()->SharedMaterial()->IsKeywordEnabled("_CLIPPING_PLANE");
+  };
+  EXPECT_FALSE(clipped());
   node->SetActive(true);
-  EXPECT_TRUE(m.IsKeywordEnabled("_CLIPPING_PLANE"));
+  EXPECT_TRUE(clipped());
   Step();
   EXPECT_EQ(tissue->meshRenderer()->PropertyOverrides().GetVector("_ClipPlane"), Vec4(0, 1, 0, 0));
   node->SetActive(false);
-  EXPECT_FALSE(m.IsKeywordEnabled("_CLIPPING_PLANE"));
+  EXPECT_FALSE(clipped());
 }
 
 TEST_F(ClipTest, DestroyedBoxTakesItsFacesWithIt) {
