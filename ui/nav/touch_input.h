@@ -53,7 +53,8 @@ class TouchInput : public QObject {
  private:
   std::vector<Finger> fingers_;
   double screenWidth_ = 0;
-  QPointer<QQuickWindow> window_;
+  // A QWindow: events reach the filter while the window is destroyed, past its QQuickWindow part.
+  QPointer<QWindow> window_;
   QMetaObject::Connection widthConnection_;
   Signal<const Finger&> down_, up_, tap_;
 };
