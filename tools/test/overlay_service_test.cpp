@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/test/temp_dir.h"
 #include "core/text/guid.h"
 #include "platform/qt/qt_background_tasks.h"
 #include "platform/qt/qt_scheduler.h"
@@ -19,7 +20,6 @@
 #include "tools/test/tool_fixture.h"
 #include "viewer/model_downloader.h"
 #include "viewer/test/loopback_service.h"
-#include "viewer/test/temp_dir.h"
 
 namespace Orvanta::Model::Tools::Testing {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "core/log/log.h"
 #include "core/rx/virtual_scheduler.h"
+#include "core/test/temp_dir.h"
 #include "net/network_link.h"
 #include "net/observable_web_request.h"
 #include "platform/fake/fake_platform.h"
 #include "store/arab.h"
-#include "viewer/test/temp_dir.h"
 
 namespace Orvanta::Common {
 namespace {

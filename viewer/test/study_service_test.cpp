@@ -12,6 +12,7 @@
 #include <random>
 
 #include "core/log/log.h"
+#include "core/test/temp_dir.h"
 #include "core/text/guid.h"
 #include "import/importer/tissue_ply_writer.h"
 #include "net/network_link.h"
@@ -24,7 +25,6 @@
 #include "store/arab.h"
 #include "viewer/study_loader.h"
 #include "viewer/test/loopback_service.h"
-#include "viewer/test/temp_dir.h"
 
 namespace Orvanta::Panel::Component {
 namespace {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/test/temp_dir.h"
+
 namespace Orvanta::Common {
 namespace {
 
@@ -18,21 +20,12 @@ namespace fs = std::filesystem;
 
 class ByteBufferFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orvanta-byte-buffer-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return temp_.Write(name, bytes);
   }
 
-  fs::path dir_;
+  ::Orvanta::Testing::TempDir temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 // Either side of the mapping threshold, and a pipe that has no size up front: the file's
