@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/parallel/parallel.h"
@@ -58,6 +61,89 @@ bool AnyZero(const std::vector<Vec3>& normals) {
       if (glm::dot(normals[i], normals[i]) < 1e-20f) found.store(true);
   });
   return found.load();
+}
+
+// Connected pieces of a mesh by shared vertices: a union-find that the ranges of triangles
+// join in parallel. A root only ever moves to a smaller index, so no cycle can form.
+class Pieces {
+ public:
+  explicit Pieces(size_t n) : parent_(new std::atomic<uint32_t>[n]) {
+    Common::ParallelRanges(n, kRanges, kRangeAlign, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i)
+        parent_[i].store(static_cast<uint32_t>(i), std::memory_order_relaxed);
+    });
+  }
+
+  uint32_t Find(uint32_t x) const {
+    for (;;) {
+      uint32_t p = parent_[x].load(std::memory_order_relaxed);
+      if (p == x) return x;
+      const uint32_t g = parent_[p].load(std::memory_order_relaxed);
+      if (g != p) parent_[x].compare_exchange_weak(p, g, std::memory_order_relaxed);
+      x = g;
+    }
+  }
+
+  void Join(uint32_t a, uint32_t b) {
+    for (;;) {
+      a = Find(a);
+      b = Find(b);
+      if (a == b) return;
+      if (a > b) std::swap(a, b);
+      uint32_t expected = b;
+      if (parent_[b].compare_exchange_weak(expected, a, std::memory_order_relaxed)) return;
+    }
+  }
+
+ private:
+  std::unique_ptr<std::atomic<uint32_t>[]> parent_;
+};
+
+// Whether every connected shell of a closed mesh encloses its volume with the same sign as
+// the whole mesh (shells enclosing next to nothing aside). Then, seen from outside, only
+// the faces on the whole's front side can show; a shell wound the other way would show only
+// its back faces.
+bool ShellsWindAlike(const std::vector<Vec3>& positions, const std::vector<uint32_t>& indices,
+                     const Vec3& centre, double total) {
+  const size_t triangles = indices.size() / 3;
+  Pieces pieces(positions.size());
+  Common::ParallelRanges(triangles, kRanges, kRangeAlign, [&](size_t begin, size_t end) {
+    for (size_t t = 3 * begin; t < 3 * end; t += 3) {
+      pieces.Join(indices[t], indices[t + 1]);
+      pieces.Join(indices[t], indices[t + 2]);
+    }
+  });
+  using Volumes = std::unordered_map<uint32_t, double>;
+  const size_t ranges = std::clamp<size_t>(triangles / kRangeAlign, 1, kRanges);
+  const size_t step = (triangles + ranges - 1) / ranges;
+  std::vector<Volumes> volumes(ranges);
+  Common::ParallelFor(ranges, [&](size_t r) {
+    Volumes& mine = volumes[r];
+    // Neighbouring triangles mostly belong to one shell: add up runs before looking it up.
+    uint32_t run = UINT32_MAX;
+    double sum = 0;
+    const size_t end = std::min(triangles, (r + 1) * step);
+    for (size_t tri = r * step; tri < end; ++tri) {
+      const size_t t = 3 * tri;
+      const uint32_t root = pieces.Find(indices[t]);
+      if (root != run) {
+        if (run != UINT32_MAX) mine[run] += sum;
+        run = root;
+        sum = 0;
+      }
+      const Vec3 a = positions[indices[t]] - centre, b = positions[indices[t + 1]] - centre,
+                 c = positions[indices[t + 2]] - centre;
+      sum += glm::dot(a, glm::cross(b, c));
+    }
+    if (run != UINT32_MAX) mine[run] += sum;
+  });
+  Volumes all = std::move(volumes[0]);
+  for (size_t r = 1; r < ranges; ++r)
+    for (const auto& [root, volume] : volumes[r]) all[root] += volume;
+  const double negligible = 1e-6 * std::abs(total);
+  for (const auto& [root, volume] : all)
+    if (volume * (total >= 0 ? 1 : -1) < -negligible) return false;
+  return true;
 }
 
 }  // namespace
@@ -180,6 +266,7 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
   }
   closed_ = !lines_ && indices.size() >= 12 && edgeBalance == 0;
   frontOutward_ = volume >= 0;
+  shellsAgree_ = closed_ && ShellsWindAlike(positions, indices, bounds.center, volume);
   normalsOutward_ = (agreement >= 0) == frontOutward_;
 
   setVertexData(vertexData);

@@ -30,6 +30,9 @@ class MeshGeometry : public QQuick3DGeometry {
   // a closed surface with one consistent winding (by vertex index; a probabilistic test
   // that is exact for closed meshes and wrong for an open one only by a 64-bit collision).
   bool IsClosed() const { return closed_; }
+  // Closed, and each of its connected shells winds the way the whole does: from outside,
+  // only faces on the front side (by winding, as FrontFacesOutward says) can be seen.
+  bool ShellsAgree() const { return shellsAgree_; }
   uint64_t BuildCount() const { return builds_; }
 
  private:
@@ -38,6 +41,7 @@ class MeshGeometry : public QQuick3DGeometry {
   bool frontOutward_ = true;
   bool normalsOutward_ = true;
   bool closed_ = false;
+  bool shellsAgree_ = false;
   uint64_t builds_ = 0;
 };
 

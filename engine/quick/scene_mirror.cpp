@@ -73,6 +73,25 @@ constexpr float kFarSidesFirst = 100.0f;
 // Values of Material.CullMode.
 constexpr int kCullBack = 1, kCullFront = 2, kCullNone = 3;
 
+// Whether the whole box lies beyond the camera's near plane: then no view ray starts inside
+// it, and a closed surface within it shows only the faces that look out.
+bool BeyondNearPlane(const Camera* camera, const Bounds& box) {
+  if (!camera) return false;
+  const Node& node = camera->GetNode();
+  const Vec3 forward = node.Forward();
+  const Vec3 eye = node.Position();
+  // The nearest corner along the view direction.
+  const float nearest =
+      glm::dot(box.center - eye, forward) - glm::dot(box.extents, glm::abs(forward));
+  return nearest > camera->NearClipPlane() * 1.001f + 1e-6f;
+}
+
+bool AnyClipPlane(const MaterialState& s) {
+  for (const ClipPlaneState& plane : s.clipPlanes)
+    if (plane.enabled) return true;
+  return false;
+}
+
 }  // namespace
 
 SceneMirror::SceneMirror(QQmlEngine& engine, QObject& viewport)
@@ -343,6 +362,12 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
   }
 
   const bool enabled = renderer->Enabled();
+  const Bounds worldBounds = renderer->WorldBounds();
+  const bool outside = BeyondNearPlane(scene_ ? scene_->MainCamera() : nullptr, worldBounds);
+  if (r.outside != outside) {
+    r.outside = outside;
+    dirty = true;
+  }
   const bool solidCuts = scene_ && scene_->SolidCuts();
   const bool nested = scene_ && scene_->NestedTranslucency();
   if (r.solidCuts != solidCuts || r.nested != nested) {
@@ -378,7 +403,7 @@ void SceneMirror::SyncRenderer(MeshRenderer* renderer, NodeMirror& m) {
   for (const auto& material : materials) {
     if (!material) continue;
     const MaterialState state = ResolveMaterial(*material, overrides, topology);
-    SyncSlot(r.materialSlots[i], state, r, enabled, glm::length(renderer->WorldBounds().extents));
+    SyncSlot(r.materialSlots[i], state, r, enabled, glm::length(worldBounds.extents));
     SyncOutline(r.materialSlots[i], state, r, enabled);
     r.materialSlots[i].state = state;
     r.materialSlots[i].written = r.materialSlots[i].model != nullptr;
@@ -442,7 +467,11 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
     if (slot.backModel) Write(slot.backModel, "visible", enabled);
   }
   const bool outward = !r.geometry || r.geometry->FrontFacesOutward();
-  const int cull = !twoPass ? kCullNone : outward ? kCullBack : kCullFront;
+  // An opaque closed surface seen from outside, uncut, hides its inward faces behind its
+  // outward ones: not drawing them halves the rasteriser's work and memory, same picture.
+  const bool hiddenInside = s.kind == ShaderKind::Tissue && !s.blend.blended() && r.outside &&
+                            r.geometry && r.geometry->ShellsAgree() && !AnyClipPlane(s);
+  const int cull = twoPass || hiddenInside ? (outward ? kCullBack : kCullFront) : kCullNone;
   if (s.kind == ShaderKind::Tissue && (all || slot.cullMode != cull)) {
     Write(slot.material, "cullMode", cull);
     if (slot.backMaterial) Write(slot.backMaterial, "cullMode", outward ? kCullFront : kCullBack);

@@ -103,6 +103,7 @@ class SceneMirror {
     bool enabled = true;
     bool solidCuts = true;
     bool nested = true;
+    bool outside = false;  // its world bounds lie wholly beyond the camera's near plane
     GeometryKey geometryKey{nullptr, false};
     MeshGeometry* geometry = nullptr;
     uint64_t geometryBuild = 0;

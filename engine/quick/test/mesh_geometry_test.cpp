@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "engine/primitives.h"
+
 namespace Orvanta::Engine::Quick {
 namespace {
 
@@ -29,6 +31,58 @@ TEST(MeshGeometryTest, ZeroNormalsAreShadedFromTheTriangles) {
   }
   EXPECT_NEAR(NormalAt(geometry, 3).x, 0.6f, 1e-6f);  // a given normal is kept
   EXPECT_EQ(mesh.Normals()[0], Vec3(0));
+}
+
+// Closed spheres, each shifted by its offset, the ones marked turned inside out (winding
+// reversed, and half the size, so that the whole keeps the sign of the others), in one mesh.
+Mesh Shells(const std::vector<std::pair<Vec3, bool>>& shells, float radius = 0.4f) {
+  const auto sphere = Primitives::MakeClosedSphere(radius, 24, 12);
+  std::vector<Vec3> positions;
+  std::vector<uint32_t> indices;
+  for (const auto& [offset, reversed] : shells) {
+    const auto base = static_cast<uint32_t>(positions.size());
+    for (const Vec3& p : sphere->Positions())
+      positions.push_back(p * (reversed ? 0.5f : 1) + offset);
+    const auto& idx = sphere->Indices();
+    for (size_t t = 0; t < idx.size(); t += 3) {
+      indices.push_back(base + idx[t]);
+      indices.push_back(base + idx[t + (reversed ? 2 : 1)]);
+      indices.push_back(base + idx[t + (reversed ? 1 : 2)]);
+    }
+  }
+  Mesh mesh;
+  mesh.SetPositions(std::move(positions));
+  mesh.SetIndices(std::move(indices));
+  return mesh;
+}
+
+TEST(MeshGeometryTest, ShellsAgreeOnlyWhenEveryClosedShellWindsLikeTheWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Vec3, bool>> shells;
+    bool agree, frontOutward;
+  };
+  const Case cases[] = {
+      {"one sphere", {{Vec3(0), false}}, true, true},
+      {"one sphere inside out", {{Vec3(0), true}}, true, false},
+      {"two apart, same way", {{Vec3(-1, 0, 0), false}, {Vec3(1, 0, 0), false}}, true, true},
+      {"two apart, one inside out", {{Vec3(-1, 0, 0), false}, {Vec3(1, 0, 0), true}}, false, true},
+  };
+  for (const Case& c : cases) {
+    const Mesh mesh = Shells(c.shells);
+    MeshGeometry geometry;
+    geometry.Build(mesh, false);
+    EXPECT_TRUE(geometry.IsClosed()) << c.name;
+    EXPECT_EQ(geometry.ShellsAgree(), c.agree) << c.name;
+    EXPECT_EQ(geometry.FrontFacesOutward(), c.frontOutward) << c.name;
+  }
+  // An open surface has no inside to hide.
+  Mesh quad;
+  quad.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  quad.SetIndices({0, 1, 2, 1, 3, 2});
+  MeshGeometry open;
+  open.Build(quad, false);
+  EXPECT_FALSE(open.ShellsAgree());
 }
 
 }  // namespace
