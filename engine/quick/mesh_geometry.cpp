@@ -12,6 +12,7 @@
 
 #include "core/parallel/parallel.h"
 #include "engine/quick/material_state.h"
+#include "engine/quick/uploaded_bytes.h"
 
 namespace Orvanta::Engine::Quick {
 namespace {
@@ -148,7 +149,38 @@ bool ShellsWindAlike(const std::vector<Vec3>& positions, const std::vector<uint3
 
 }  // namespace
 
+MeshGeometry::MeshGeometry(QQuick3DObject* parent)
+    : QQuick3DGeometry(parent), release_(std::make_unique<NodeBytesRelease>()) {}
+
+MeshGeometry::~MeshGeometry() = default;
+
 void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
+  Fill(mesh, withUv);
+  withUv_ = withUv;
+  ownDropped_ = false;
+  ++builds_;
+  update();
+}
+
+QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* node) {
+  if (ownDropped_ &&
+      (!node || (!UploadedBytes::NodeHolds(node) && !UploadedBytes::Uploaded(*this, node)))) {
+    // Qt lost the upload (a new scene graph, or a mesh it let go while nothing drew it):
+    // the bytes again, from the mesh.
+    if (const auto mesh = source_.lock()) Fill(*mesh, withUv_);
+    ownDropped_ = false;
+  }
+  node = QQuick3DGeometry::updateSpatialNode(node);
+  if (node && !source_.expired() && UploadedBytes::Held(*this)) {
+    // The node holds them now; it lets go of them once they are uploaded.
+    UploadedBytes::DropOwn(*this);
+    ownDropped_ = true;
+    release_->Watch(*this, node);
+  }
+  return node;
+}
+
+void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
   clear();
   const auto& positions = mesh.Positions();
   const auto& colors = mesh.Colors();
@@ -283,8 +315,6 @@ void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
     addAttribute(Attribute::ColorSemantic, colorOffset, Attribute::F32Type);
   if (withUv) addAttribute(Attribute::TexCoord0Semantic, uvOffset, Attribute::F32Type);
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
-  ++builds_;
-  update();
 }
 
 }  // namespace Orvanta::Engine::Quick

@@ -5,20 +5,32 @@
 // planar texture coordinates (for the face material's border).
 #include <QQuick3DGeometry>
 #include <cstdint>
+#include <memory>
 
 #include "engine/mesh.h"
 
 namespace Orvanta::Engine::Quick {
 
+class NodeBytesRelease;
+
 class MeshGeometry : public QQuick3DGeometry {
   Q_OBJECT
 
  public:
-  explicit MeshGeometry(QQuick3DObject* parent = nullptr) : QQuick3DGeometry(parent) {}
+  explicit MeshGeometry(QQuick3DObject* parent = nullptr);
+  ~MeshGeometry() override;
 
   // Rebuilds every buffer from `mesh`. With `withUv`, each vertex gets (u, v) from its
   // position across the two largest extents of the mesh bounds.
   void Build(const Mesh& mesh, bool withUv);
+  // The mesh of the last Build, kept alive by the caller. With one, the buffers are kept
+  // only until Qt has uploaded them (vertexData() is empty then) and are built again from
+  // the mesh whenever Qt needs them anew; without one they stay.
+  void SetSource(std::weak_ptr<const Mesh> mesh) { source_ = std::move(mesh); }
+  // Its own reference to the bytes is gone: the next sync checks that Qt still has them
+  // uploaded (Qt lets go of a mesh no model drew in a frame). Call update() each frame
+  // a model using it may be drawn again.
+  bool BytesDropped() const { return ownDropped_; }
 
   bool HasColors() const { return hasColors_; }
   bool IsLines() const { return lines_; }
@@ -35,7 +47,16 @@ class MeshGeometry : public QQuick3DGeometry {
   bool ShellsAgree() const { return shellsAgree_; }
   uint64_t BuildCount() const { return builds_; }
 
+ protected:
+  QSSGRenderGraphObject* updateSpatialNode(QSSGRenderGraphObject* node) override;
+
  private:
+  void Fill(const Mesh& mesh, bool withUv);
+
+  std::weak_ptr<const Mesh> source_;
+  bool withUv_ = false;
+  bool ownDropped_ = false;  // this object's reference to the bytes is gone
+  std::unique_ptr<NodeBytesRelease> release_;
   bool hasColors_ = false;
   bool lines_ = false;
   bool frontOutward_ = true;

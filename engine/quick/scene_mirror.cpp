@@ -260,6 +260,7 @@ MeshGeometry* SceneMirror::AcquireGeometry(const std::shared_ptr<Mesh>& mesh, bo
     geometry->setParentItem(root_);
     ++stats_.created;
     geometry->Build(*mesh, withUv);
+    geometry->SetSource(mesh);
     ++stats_.geometryBuilds;
     it = geometries_.emplace(key, GeometryEntry{mesh, geometry, mesh->Stamp(), 0}).first;
     ++stats_.geometries;
@@ -279,6 +280,7 @@ void SceneMirror::ReleaseGeometry(const GeometryKey& key) {
 
 void SceneMirror::RefreshGeometries() {
   for (auto& [key, entry] : geometries_) {
+    if (entry.geometry->BytesDropped()) entry.geometry->update();
     auto mesh = entry.mesh.lock();
     if (!mesh || mesh->Stamp() == entry.stamp) continue;
     entry.stamp = mesh->Stamp();
