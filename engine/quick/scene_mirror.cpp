@@ -181,6 +181,17 @@ void SceneMirror::Sync() {
     it = nodes_.erase(it);
   }
   SyncCamera();
+  if (mayDrawAgain_) {
+    // A model shown again or made anew may draw a mesh Qt let go of: let each geometry
+    // without bytes check in the coming sync (any other sync would redraw the view).
+    for (auto& [key, entry] : geometries_)
+      if (entry.geometry->BytesDropped()) entry.geometry->update();
+    mayDrawAgain_ = false;
+  }
+}
+
+void SceneMirror::GraphicsRestarted() {
+  mayDrawAgain_ = true;
 }
 
 void SceneMirror::DropSubtree(Node& node) {
@@ -235,6 +246,7 @@ void SceneMirror::Visit(Node& node, QQuick3DObject* parent, bool parentFresh) {
   }
   if (m.visible != node.ActiveSelf()) {
     m.visible = node.ActiveSelf();
+    mayDrawAgain_ = mayDrawAgain_ || m.visible;
     Write(m.object, "visible", m.visible);
   }
   SyncRenderer(node.GetComponent<MeshRenderer>(), m);
@@ -280,7 +292,6 @@ void SceneMirror::ReleaseGeometry(const GeometryKey& key) {
 
 void SceneMirror::RefreshGeometries() {
   for (auto& [key, entry] : geometries_) {
-    if (entry.geometry->BytesDropped()) entry.geometry->update();
     auto mesh = entry.mesh.lock();
     if (!mesh || mesh->Stamp() == entry.stamp) continue;
     entry.stamp = mesh->Stamp();
@@ -466,6 +477,7 @@ void SceneMirror::SyncSlot(Slot& slot, const MaterialState& s, RendererMirror& r
   };
   if (all || r.enabled != enabled) {
     Write(slot.model, "visible", enabled);
+    mayDrawAgain_ = mayDrawAgain_ || enabled;
     if (slot.backModel) Write(slot.backModel, "visible", enabled);
   }
   const bool outward = !r.geometry || r.geometry->FrontFacesOutward();

@@ -67,6 +67,9 @@ class SceneMirror {
   const Stats& GetStats() const { return stats_; }
   // Labels whose 2D content still has to be marked for update in later syncs.
   bool LabelsPending() const;
+  // The window's graphics were set up anew (Qt's uploads are gone): the next Sync has
+  // every geometry give its bytes again.
+  void GraphicsRestarted();
 
  private:
   enum class Kind { Node, Model, Tissue, Line, Outline, Face, Label, Count };
@@ -159,6 +162,7 @@ class SceneMirror {
   std::unique_ptr<QQmlComponent> components_[static_cast<int>(Kind::Count)];
   Scene* scene_ = nullptr;
   uint64_t serial_ = 0;
+  bool mayDrawAgain_ = false;                       // a model was shown or made in this Sync
   std::unordered_map<uint64_t, NodeMirror> nodes_;  // by engine node id
   std::map<GeometryKey, GeometryEntry> geometries_;
   float viewportWidth_ = 1, viewportHeight_ = 1;

@@ -38,6 +38,7 @@ SceneView::SceneView(QQuickItem* parent) : QQuickItem(parent) {
 SceneView::~SceneView() {
   afterFrame_.Unsubscribe();
   QObject::disconnect(windowConnection_);
+  QObject::disconnect(restartConnection_);
   QObject::disconnect(swapConnection_);
   QObject::disconnect(handleConnection_);
   mirror_.reset();
@@ -142,6 +143,7 @@ void SceneView::itemChange(ItemChange change, const ItemChangeData& data) {
 
 void SceneView::ConnectWindow(QQuickWindow* window) {
   QObject::disconnect(windowConnection_);
+  QObject::disconnect(restartConnection_);
   QObject::disconnect(swapConnection_);
   window_ = window;
   windowColor_ = QColor();
@@ -149,6 +151,15 @@ void SceneView::ConnectWindow(QQuickWindow* window) {
   EnsureViewport();
   windowConnection_ =
       connect(window, &QQuickWindow::afterAnimating, this, [this] { OnWindowFrame(); });
+  // A scene graph set up anew (the window's was released) has none of the uploads.
+  restartConnection_ = connect(
+      window, &QQuickWindow::sceneGraphInitialized, this,
+      [this] {
+        if (!mirror_) return;
+        mirror_->GraphicsRestarted();
+        sync();
+      },
+      Qt::QueuedConnection);
   // Picking trees are built once the first frame with models is on screen, after what was
   // queued with that frame (a grab of it, input), so that nothing waits for their threads.
   swapConnection_ = connect(

@@ -113,6 +113,7 @@ class SceneView : public QQuickItem {
   QPointer<SceneHandle> handle_;
   QMetaObject::Connection handleConnection_;
   QMetaObject::Connection windowConnection_;
+  QMetaObject::Connection restartConnection_;
   QMetaObject::Connection swapConnection_;
   QPointer<QQuickWindow> window_;
   QQuickItem* viewport_ = nullptr;
