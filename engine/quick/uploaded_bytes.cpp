@@ -55,7 +55,7 @@ struct NodeBytesRelease::State {
   QSSGRenderGeometry* node = nullptr;  // holds bytes still to drop
   QSSGRenderContextInterface* context = nullptr;
   QQuickWindow* window = nullptr;
-  QMetaObject::Connection connection;
+  QMetaObject::Connection connection, invalidated;
 };
 
 NodeBytesRelease::NodeBytesRelease() : state_(std::make_shared<State>()) {}
@@ -64,6 +64,7 @@ NodeBytesRelease::~NodeBytesRelease() {
   std::lock_guard lock(state_->mutex);
   state_->node = nullptr;
   QObject::disconnect(state_->connection);
+  QObject::disconnect(state_->invalidated);
 }
 
 void NodeBytesRelease::Watch(QQuick3DGeometry& geometry, QSSGRenderGraphObject* node) {
@@ -74,8 +75,18 @@ void NodeBytesRelease::Watch(QQuick3DGeometry& geometry, QSSGRenderGraphObject* 
   state_->context = manager ? manager->rci : nullptr;
   if (window == state_->window) return;
   QObject::disconnect(state_->connection);
+  QObject::disconnect(state_->invalidated);
   state_->window = window;
   if (!window) return;
+  // With the scene graph go the node and Qt's buffer manager.
+  state_->invalidated = QObject::connect(
+      window, &QQuickWindow::sceneGraphInvalidated, window,
+      [state = state_] {
+        std::lock_guard inner(state->mutex);
+        state->node = nullptr;
+        state->context = nullptr;
+      },
+      Qt::DirectConnection);
   // Render nodes change only in the sync, never between it and afterRendering.
   state_->connection = QObject::connect(
       window, &QQuickWindow::afterRendering, window,
