@@ -14,8 +14,10 @@
 #include "app/view/study_mode.h"
 #include "app/view/tools_mode.h"
 #include "app/view/view_options.h"
+#include "core/parallel/one_heap.h"
 
 int main(int argc, char** argv) {
+  Orvanta::Common::UseOneHeap();
   // The usage needs no display: before the toolkit, which aborts without one.
   if (Orvanta::App::View::ParseViewOptions(std::vector<std::string>(argv, argv + argc)).help) {
     std::fputs(Orvanta::App::View::kViewUsage, stdout);
