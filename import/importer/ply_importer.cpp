@@ -618,6 +618,9 @@ PlyImporter::PlyImporter(ImporterConfig config)
     : ImporterBase(std::move(config)), _axisOrderIndex(_config.Converter.GetAxisOrderIndex()) {
   // Without a stream Import() reports the missing argument.
   if (_config.InputStream) _plyFile.ParseHeader(*_config.InputStream);
+  // The result takes the faces' indices; a count for each of millions of rows would be
+  // written only to be dropped with the file.
+  _plyFile.RecordListCounts(false);
 }
 
 void PlyImporter::RequestGroups() {

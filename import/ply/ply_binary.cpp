@@ -367,10 +367,10 @@ bool PlyFileImpl::ReadUniformLists(BinaryPass& pass, size_t e) {
     throw UniformGuessFailed{};
   }
   if (firstPass && !lookup.Skip) {
-    if (_guessUniform && rows * rowBytes >= kParallelBytes) {
+    if (RecordListCounts && _guessUniform && rows * rowBytes >= kParallelBytes) {
       // Written in the filling round, beside the rows.
       _pendingCounts.push_back({&property, rows, static_cast<int32_t>(first)});
-    } else {
+    } else if (RecordListCounts) {
       property.ListCounts.assign(rows, static_cast<int32_t>(first));
     }
     lookup.Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows * itemBytes);
@@ -438,7 +438,8 @@ void PlyFileImpl::ReadByteCountLists(BinaryPass& pass, size_t e) {
   size_t& pos = pass.pos;
   if (pass.firstPass || lookup.Skip) {
     const bool record = pass.firstPass && !lookup.Skip;
-    if (record) property.ListCounts.reserve(rows);
+    const bool counts = record && RecordListCounts;
+    if (counts) property.ListCounts.reserve(rows);
     int64_t total = 0;
     for (size_t r = 0; r < rows; ++r) {
       if (pos >= size) ThrowTruncated(element, r);
@@ -447,7 +448,7 @@ void PlyFileImpl::ReadByteCountLists(BinaryPass& pass, size_t e) {
       if (bytes + 1 > size - pos) ThrowTruncated(element, r);
       pos += 1 + bytes;
       total += static_cast<int64_t>(bytes);
-      if (record) property.ListCounts.push_back(static_cast<int32_t>(count));
+      if (counts) property.ListCounts.push_back(static_cast<int32_t>(count));
     }
     if (record) lookup.Helper->Cursor.TotalSizeBytes += total;
     return;
@@ -523,7 +524,7 @@ void PlyFileImpl::ReadListRows(BinaryPass& pass, size_t e) {
   };
 
   for (size_t i = 0; i < element.Properties.size(); ++i) {
-    if (firstPass && !lk[i].Skip && element.Properties[i].IsList) {
+    if (firstPass && RecordListCounts && !lk[i].Skip && element.Properties[i].IsList) {
       element.Properties[i].ListCounts.reserve(rows);
     }
   }
@@ -537,7 +538,9 @@ void PlyFileImpl::ReadListRows(BinaryPass& pass, size_t e) {
         const int64_t count = readCount(property, r);
         if (count < 0) ThrowNegativeCount(element, property, r, count);
         bytes = static_cast<size_t>(count) * stride;
-        if (firstPass && !lookup.Skip) property.ListCounts.push_back(static_cast<int32_t>(count));
+        if (firstPass && RecordListCounts && !lookup.Skip) {
+          property.ListCounts.push_back(static_cast<int32_t>(count));
+        }
       }
       need(bytes, r);
       if (!lookup.Skip) {
