@@ -1,5 +1,7 @@
 #pragma once
 // Plain value types of import results (the import layer does not use the engine's math).
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -28,7 +30,8 @@ struct Color {
 
 // An allocator whose arrays leave new items of plain types uninitialised when they grow:
 // the readers write every index themselves, and zero-filling a large array first would
-// be a second pass over it, on one thread.
+// be a second pass over it, on one thread, touching every fresh page before the threads
+// that write it do.
 template <class T>
 struct DefaultInitAllocator : std::allocator<T> {
   template <class U>
@@ -40,7 +43,13 @@ struct DefaultInitAllocator : std::allocator<T> {
   DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(p)) U;
+    if constexpr (std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>) {
+      // Starts the item's lifetime without writing it (even where U has member
+      // initialisers, as Vector3 has).
+      ::new (static_cast<void*>(p)) std::byte[sizeof(U)];
+    } else {
+      ::new (static_cast<void*>(p)) U;
+    }
   }
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
@@ -50,6 +59,24 @@ struct DefaultInitAllocator : std::allocator<T> {
 
 // Triangle vertex indices, three per triangle.
 using IndexArray = std::vector<int32_t, DefaultInitAllocator<int32_t>>;
+
+// A result array of plain items, grown without initialising them (as IndexArray is): give
+// a value (`ResultArray<T>(n, T{})`) where new items must be zero. Plain vectors convert
+// by copy, for callers that build small arrays themselves.
+template <class T>
+class ResultArray : public std::vector<T, DefaultInitAllocator<T>> {
+ public:
+  using Base = std::vector<T, DefaultInitAllocator<T>>;
+  using Base::Base;
+  ResultArray() = default;
+  ResultArray(const std::vector<T>& items) : Base(items.begin(), items.end()) {}
+  friend bool operator==(const ResultArray& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+
+using Vector3Array = ResultArray<Vector3>;
+using Color32Array = ResultArray<Color32>;
 
 static_assert(sizeof(Vector3) == 12 && sizeof(Color32) == 4, "tightly packed result arrays");
 

@@ -23,11 +23,11 @@ struct MeshData {
   Engine::Quat Rotation = Engine::Identity();  // needles
   Engine::Vec3 Position{0};                    // needles: cylinder centre
   Engine::Vec3 LocalScale{1};                  // needles
-  std::optional<std::vector<Common::Color32>> Colors32;
-  std::optional<std::vector<Common::Vector3>> Normals;
+  std::optional<Common::Color32Array> Colors32;
+  std::optional<Common::Vector3Array> Normals;
   // Three indices per triangle, or two per segment for fibres.
   std::optional<Common::IndexArray> Triangles;
-  std::optional<std::vector<Common::Vector3>> Vertices;
+  std::optional<Common::Vector3Array> Vertices;
   Engine::MeshRenderer* MeshRenderer = nullptr;  // set when the object is built
   bool ReceiveShadows = true;
   Engine::ShadowCastingMode ShadowCastingMode = Engine::ShadowCastingMode::On;

@@ -112,8 +112,8 @@ std::vector<MeshData> ModelParser::ParseTriMesh(ImportMeshResult& r) const {
 }
 
 std::vector<MeshData> ModelParser::ParsePunctureNeedle(ImportMeshResult& r) const {
-  static const std::vector<Vector3> kNone;
-  const std::vector<Vector3>& v = r.MeshVertices ? *r.MeshVertices : kNone;
+  static const Vector3Array kNone;
+  const Vector3Array& v = r.MeshVertices ? *r.MeshVertices : kNone;
   if (v.size() % 2 != 0)
     throw MeshLoadError(r.MeshName.value_or(""),
                         "This vertices number of Puncture needle must be even");
@@ -157,13 +157,13 @@ std::vector<MeshData> ModelParser::ParsePunctureNeedle(ImportMeshResult& r) cons
 }
 
 std::vector<MeshData> ModelParser::ParseFiber(ImportMeshResult& r) const {
-  static const std::vector<Vector3> kNone;
-  const std::vector<Vector3>& v = r.MeshVertices ? *r.MeshVertices : kNone;
+  static const Vector3Array kNone;
+  const Vector3Array& v = r.MeshVertices ? *r.MeshVertices : kNone;
   // Without vertex colours every vertex counts as shown; markers are then told by their
   // place at the origin alone.
   const bool colored = r.MeshColors && r.MeshColors->size() == v.size();
-  std::vector<Vector3> vertices;
-  std::vector<Color32> colors;
+  Vector3Array vertices;
+  Color32Array colors;
   IndexArray segments;
   std::vector<int32_t> polyline;
   auto closePolyline = [&] {

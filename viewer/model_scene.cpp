@@ -32,7 +32,7 @@ std::vector<To> CopyLarge(const From* first, size_t n) {
   return std::vector<To>(first, first + n);
 }
 
-std::vector<Vec3> ToVec3s(const std::vector<Common::Vector3>& v) {
+std::vector<Vec3> ToVec3s(const Common::Vector3Array& v) {
   static_assert(sizeof(Vec3) == sizeof(Common::Vector3));
   return CopyLarge<Vec3>(reinterpret_cast<const Vec3*>(v.data()), v.size());
 }

@@ -36,10 +36,10 @@ struct ImportMeshResult {
   std::optional<std::string> TissueID;
   std::optional<std::string> MeshName;
   std::optional<std::string> MeshModifiedName;
-  std::optional<std::vector<Vector3>> MeshVertices;
-  std::optional<std::vector<Vector3>> MeshNormals;
+  std::optional<Vector3Array> MeshVertices;
+  std::optional<Vector3Array> MeshNormals;
   std::optional<IndexArray> MeshTriangles;  // three vertex indices per triangle
-  std::optional<std::vector<Color32>> MeshColors;
+  std::optional<Color32Array> MeshColors;
   std::optional<Color> MeshGlobalColor;
   Common::ObjectType ObjectType = Common::ObjectType::TRIMESH;
   float ObjectVolume = 0;

@@ -222,9 +222,8 @@ ORVANTA_BYTE_SHUFFLE void UnpackPointsShuffled(const uint8_t* src, size_t stride
 
 // A sink's result array, `PerRow` items a row. Storage comes from the reading thread's
 // heap (memory it has just freed is reused warm, where a worker's own heap would start
-// from fresh pages). Rows that come in order grow the array a block at a time, so the
-// zero-fill of resize touches only bytes about to be written, in cache; rows that come in
-// ranges need the whole array sized first (which fills nothing for an IndexArray).
+// from fresh pages). Sizing writes nothing (result arrays leave new items uninitialised),
+// so each page is first touched by the thread that writes its rows.
 template <class Array, size_t PerRow>
 class ArraySink : public RowSink {
  public:
@@ -289,7 +288,7 @@ PointKernel ChoosePointKernel(const std::array<int32_t, 3>& index, bool bigEndia
 }
 
 // Positions or normals (float rows) written once, converted, into the result array.
-class PointSink final : public ArraySink<std::vector<Vector3>, 1> {
+class PointSink final : public ArraySink<Vector3Array, 1> {
  public:
   PointSink(const CoordinateConverter& converter, bool applyUnitRate)
       : index_(converter.GetAxisOrderIndex()) {
@@ -314,7 +313,7 @@ class PointSink final : public ArraySink<std::vector<Vector3>, 1> {
 };
 
 // Four one-byte channels a row.
-class ColorSink final : public ArraySink<std::vector<Color32>, 1> {
+class ColorSink final : public ArraySink<Color32Array, 1> {
  public:
   bool Accept(size_t rows, size_t valuesPerRow, bool) override {
     if (valuesPerRow != 4) return false;
@@ -397,13 +396,12 @@ class FaceSink final : public ArraySink<IndexArray, 3> {
   std::atomic<bool> outOfRange_{false};
 };
 
-std::optional<std::vector<Vector3>> DecodePoints(const PlyData* data,
-                                                 const PointConversion& conversion,
-                                                 bool allowDouble) {
+std::optional<Vector3Array> DecodePoints(const PlyData* data, const PointConversion& conversion,
+                                         bool allowDouble) {
   if (data == nullptr || !data->Buffer.HasArray() || data->Count < 0) return std::nullopt;
   const size_t n = Rows(*data);
   std::span<const uint8_t> bytes = data->Buffer.Get();
-  std::vector<Vector3> out;
+  Vector3Array out;
   if (data->T == Type::FLOAT64 && allowDouble) {
     if (bytes.size() / 24 < n) return std::nullopt;
     out.resize(n);
@@ -417,7 +415,7 @@ std::optional<std::vector<Vector3>> DecodePoints(const PlyData* data,
   }
   if (data->T != Type::FLOAT32 && allowDouble) {
     // Positions of any other type are zero vectors.
-    return std::vector<Vector3>(n);
+    return Vector3Array(n, Vector3{});
   }
   if (bytes.size() / 12 < n) return std::nullopt;
   out.resize(n);
@@ -569,7 +567,7 @@ class ResultTargets {
     } else if (directColors_.storage) {
       result.MeshColors = directColors_.Take(*c);
     } else if (c->Buffer.HasArray() && c->Count >= 0 && c->Buffer.SizeBytes() / 4 >= Rows(*c)) {
-      std::vector<Color32> colors(Rows(*c));
+      Color32Array colors(Rows(*c));
       if (!colors.empty()) std::memcpy(colors.data(), c->Buffer.Get().data(), colors.size() * 4);
       result.MeshColors = std::move(colors);
     }
@@ -578,8 +576,8 @@ class ResultTargets {
 
   const Groups& groups_;
   const PointConversion positions_, directions_;
-  DirectArray<std::vector<Vector3>> directVertices_, directNormals_;
-  DirectArray<std::vector<Color32>> directColors_;
+  DirectArray<Vector3Array> directVertices_, directNormals_;
+  DirectArray<Color32Array> directColors_;
   DirectArray<IndexArray, 3> directFaces_;
   PointWatermark vertexMark_, normalMark_;
   FaceWatermark faceMark_;
@@ -620,6 +618,9 @@ PlyImporter::PlyImporter(ImporterConfig config)
     : ImporterBase(std::move(config)), _axisOrderIndex(_config.Converter.GetAxisOrderIndex()) {
   // Without a stream Import() reports the missing argument.
   if (_config.InputStream) _plyFile.ParseHeader(*_config.InputStream);
+  // The result takes the faces' indices; a count for each of millions of rows would be
+  // written only to be dropped with the file.
+  _plyFile.RecordListCounts(false);
 }
 
 void PlyImporter::RequestGroups() {

@@ -192,7 +192,7 @@ void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
         EnsureRoom(*lk[i].Helper, rows * rowBytes);
       }
     }
-    if (firstPass) {
+    if (firstPass && RecordListCounts) {
       for (size_t i = 0; i < lk.size(); ++i) {
         if (!lk[i].Skip && element.Properties[i].IsList)
           element.Properties[i].ListCounts.reserve(rows);
@@ -236,7 +236,7 @@ void PlyFileImpl::ParseDataAscii(MemoryStream& stream, bool firstPass) {
             if (!lookup.Skip) {
               lookup.Helper->Cursor.TotalSizeBytes +=
                   static_cast<int64_t>(count) * lookup.PropStride;
-              property.ListCounts.push_back(count);
+              if (RecordListCounts) property.ListCounts.push_back(count);
             }
             continue;
           }

@@ -3,6 +3,7 @@
 // filled in one parallel round at the end of the pass.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ struct GroupSpan {
 // started before any range waits for it.
 class DeferredFills {
  public:
+  // Longest the caller spins for the round's last slices before it lets the pool sleep.
+  static constexpr auto kTailSpin = std::chrono::microseconds(300);
   void AddTask(std::function<void()> task) { tasks_.push_back(std::move(task)); }
   size_t AddSizing(RowSink* sink) {
     for (size_t i = 0; i < sizings_.size(); ++i) {
@@ -63,7 +66,9 @@ class DeferredFills {
     const size_t sizings = sizings_.size(), first = sizings + tasks_.size();
     std::unique_ptr<std::atomic<bool>[]> sized(new std::atomic<bool>[sizings]);
     for (size_t i = 0; i < sizings; ++i) sized[i].store(false);
-    ParallelFor(first + slices.size(), [&](size_t i) {
+    const size_t total = first + slices.size();
+    std::atomic<size_t> started{0}, ended{0};
+    const auto run = [&](size_t i) {
       if (i < sizings) {
         sizings_[i]->Prepare(true);
         sized[i].store(true, std::memory_order_release);
@@ -79,6 +84,25 @@ class DeferredFills {
         sized[k].wait(false, std::memory_order_acquire);
       }
       jobs_[slice.job].range(slice.begin, slice.end);
+    };
+    ParallelFor(total, [&](size_t i) {
+      started.fetch_add(1, std::memory_order_relaxed);
+      {
+        struct Ended {
+          std::atomic<size_t>& count;
+          ~Ended() { count.fetch_add(1, std::memory_order_release); }
+        } end{ended};
+        run(i);
+      }
+      // Once every slice is taken the caller waits for the last ones awake: a thread that
+      // went to sleep is woken later than those slices take to end.
+      if (ParallelWorker() == 0 && started.load(std::memory_order_relaxed) == total) {
+        const auto until = std::chrono::steady_clock::now() + kTailSpin;
+        while (ended.load(std::memory_order_acquire) != total &&
+               std::chrono::steady_clock::now() < until) {
+          for (int k = 0; k < 16; ++k) SpinPause();
+        }
+      }
     });
     jobs_.clear();
     sizings_.clear();
@@ -343,10 +367,10 @@ bool PlyFileImpl::ReadUniformLists(BinaryPass& pass, size_t e) {
     throw UniformGuessFailed{};
   }
   if (firstPass && !lookup.Skip) {
-    if (_guessUniform && rows * rowBytes >= kParallelBytes) {
+    if (RecordListCounts && _guessUniform && rows * rowBytes >= kParallelBytes) {
       // Written in the filling round, beside the rows.
       _pendingCounts.push_back({&property, rows, static_cast<int32_t>(first)});
-    } else {
+    } else if (RecordListCounts) {
       property.ListCounts.assign(rows, static_cast<int32_t>(first));
     }
     lookup.Helper->Cursor.TotalSizeBytes += static_cast<int64_t>(rows * itemBytes);
@@ -414,7 +438,8 @@ void PlyFileImpl::ReadByteCountLists(BinaryPass& pass, size_t e) {
   size_t& pos = pass.pos;
   if (pass.firstPass || lookup.Skip) {
     const bool record = pass.firstPass && !lookup.Skip;
-    if (record) property.ListCounts.reserve(rows);
+    const bool counts = record && RecordListCounts;
+    if (counts) property.ListCounts.reserve(rows);
     int64_t total = 0;
     for (size_t r = 0; r < rows; ++r) {
       if (pos >= size) ThrowTruncated(element, r);
@@ -423,7 +448,7 @@ void PlyFileImpl::ReadByteCountLists(BinaryPass& pass, size_t e) {
       if (bytes + 1 > size - pos) ThrowTruncated(element, r);
       pos += 1 + bytes;
       total += static_cast<int64_t>(bytes);
-      if (record) property.ListCounts.push_back(static_cast<int32_t>(count));
+      if (counts) property.ListCounts.push_back(static_cast<int32_t>(count));
     }
     if (record) lookup.Helper->Cursor.TotalSizeBytes += total;
     return;
@@ -499,7 +524,7 @@ void PlyFileImpl::ReadListRows(BinaryPass& pass, size_t e) {
   };
 
   for (size_t i = 0; i < element.Properties.size(); ++i) {
-    if (firstPass && !lk[i].Skip && element.Properties[i].IsList) {
+    if (firstPass && RecordListCounts && !lk[i].Skip && element.Properties[i].IsList) {
       element.Properties[i].ListCounts.reserve(rows);
     }
   }
@@ -513,7 +538,9 @@ void PlyFileImpl::ReadListRows(BinaryPass& pass, size_t e) {
         const int64_t count = readCount(property, r);
         if (count < 0) ThrowNegativeCount(element, property, r, count);
         bytes = static_cast<size_t>(count) * stride;
-        if (firstPass && !lookup.Skip) property.ListCounts.push_back(static_cast<int32_t>(count));
+        if (firstPass && RecordListCounts && !lookup.Skip) {
+          property.ListCounts.push_back(static_cast<int32_t>(count));
+        }
       }
       need(bytes, r);
       if (!lookup.Skip) {

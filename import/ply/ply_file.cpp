@@ -66,6 +66,10 @@ void PlyFile::Read(MemoryStream& stream) {
   impl_->Read(stream);
 }
 
+void PlyFile::RecordListCounts(bool record) {
+  impl_->RecordListCounts = record;
+}
+
 void PlyFile::AddPropertiesToElement(const std::string& elementKey,
                                      const std::vector<std::string>& propertyKeys, Type type,
                                      int32_t count, std::vector<uint8_t> data, Type listType,

@@ -36,6 +36,9 @@ class PlyFile {
       const std::string& elementKey, const std::vector<std::string>& propertyKeys,
       int32_t listSizeHint = 0);
   void Read(MemoryStream& stream);
+  // Whether Read fills each requested list's ListCounts (one count per row, needed to
+  // write the file back; on by default). Readers that take only the values turn it off.
+  void RecordListCounts(bool record);
 
   // `data`: the little-endian values of all rows of the group; `listCounts`: one item
   // count per row for list properties (listType not INVALID).

@@ -52,6 +52,7 @@ class PlyFileImpl {
 
   bool IsBinary = false;
   bool IsBigEndian = false;
+  bool RecordListCounts = true;
 
   // Header side.
   bool ParseHeader(MemoryStream& stream);

@@ -13,8 +13,8 @@ namespace Orvanta::Common::Stl {
 enum class IndexFormat { UInt16, UInt32 };
 
 struct STLResult {
-  std::vector<Vector3> vertices;
-  std::vector<Vector3> normals;  // one per vertex
+  Vector3Array vertices;
+  Vector3Array normals;  // one per vertex
   IndexArray triangles;
 };
 

@@ -27,7 +27,7 @@ namespace Orvanta::Common::Stl::Detail {
 // `sums`, and each corner's id goes to tri[3 * (f - first) + k].
 template <bool Ahead, class Facets>
 void Weld(const Facets& facets, size_t first, size_t end, PositionTable& table,
-          std::vector<Vector3>& vertices, std::vector<Vector3>& sums, int32_t* tri) {
+          Vector3Array& vertices, Vector3Array& sums, int32_t* tri) {
   RecentCorners recent;
   constexpr size_t kAhead = 16;
   struct Hashes {

@@ -39,7 +39,7 @@ struct ChunkEntry {
 };
 
 struct ChunkWeld {
-  std::vector<Vector3> keys, sums;
+  Vector3Array keys, sums;
   // A head (depth 0, the key's first chunk): its rank among the chunk's heads. Otherwise
   // the head's chunk << kLocalBits | local id, and depth = how many chunks before this one
   // hold the key.
@@ -349,8 +349,8 @@ class ChunkedWeld {
   // chunk (depth after depth). The first depth runs beside the allocation of the result
   // arrays, with the ranking.
   void SumLaterNormals() {
-    // Their pages are taken by all threads first; the zero fill of each (which a vector
-    // cannot skip) then runs beside the first depth.
+    // Their pages are taken by all threads first; sizing them (which writes nothing) then
+    // runs beside the first depth.
     ReserveLarge(mesh_.vertices, vertices_);
     ReserveLarge(mesh_.normals, vertices_);
     if (local_) ReserveLarge(mesh_.triangles, 3 * count_);

@@ -64,7 +64,7 @@ inline Vector3 NormalizedFast(const Vector3& v) {
   return Vector3{};
 }
 
-inline void NormalizeAll(std::vector<Vector3>& normals) {
+inline void NormalizeAll(Vector3Array& normals) {
   for (Vector3& normal : normals) normal = NormalizedFast(normal);
 }
 

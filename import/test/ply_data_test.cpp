@@ -90,21 +90,26 @@ TEST(PlyData, ListRowsThatBreakTheFirstCountAreReadExactly) {
         }
       }
       b.I32(-42);
-      auto stream = b.Stream();
-      PlyFile file;
-      file.ParseHeader(*stream);
-      std::shared_ptr<PlyData> faces;
-      if (c.readFaces) faces = file.RequestPropertiesFromElement("face", {"vertex_indices"});
-      auto tail = file.RequestPropertiesFromElement("tail", {"v"});
-      file.Read(*stream);
-      const std::string where =
-          std::to_string(c.rows) + "/" + std::to_string(c.odd) + " " + (big ? "big" : "little");
-      EXPECT_EQ(Values<int32_t>(tail->Buffer), (std::vector<int32_t>{-42})) << where;
-      if (c.readFaces) {
-        EXPECT_EQ(Values<int32_t>(faces->Buffer), values) << where;
-        EXPECT_EQ(file.GetElements()[0].Properties[0].ListCounts, counts) << where;
+      for (bool record : {true, false}) {
+        auto stream = b.Stream();
+        PlyFile file;
+        file.ParseHeader(*stream);
+        file.RecordListCounts(record);
+        std::shared_ptr<PlyData> faces;
+        if (c.readFaces) faces = file.RequestPropertiesFromElement("face", {"vertex_indices"});
+        auto tail = file.RequestPropertiesFromElement("tail", {"v"});
+        file.Read(*stream);
+        const std::string where = std::to_string(c.rows) + "/" + std::to_string(c.odd) + " " +
+                                  (big ? "big" : "little") + (record ? "" : " unrecorded");
+        EXPECT_EQ(Values<int32_t>(tail->Buffer), (std::vector<int32_t>{-42})) << where;
+        if (c.readFaces) {
+          EXPECT_EQ(Values<int32_t>(faces->Buffer), values) << where;
+          EXPECT_EQ(file.GetElements()[0].Properties[0].ListCounts,
+                    record ? counts : std::vector<int32_t>{})
+              << where;
+        }
+        EXPECT_EQ(stream->Remaining(), 0u) << where;
       }
-      EXPECT_EQ(stream->Remaining(), 0u) << where;
     }
   }
 }

@@ -143,7 +143,7 @@ TEST(PlyImporter, PositionAndNormalTypes) {
     auto r =
         ImportPly(ToBytes("ply\nformat ascii 1.0\nelement vertex 2\nproperty int x\n"
                           "property int y\nproperty int z\nend_header\n1 2 3\n4 5 6\n"));
-    EXPECT_EQ(*r.MeshVertices, std::vector<Vector3>(2)) << "int positions are zero vectors";
+    EXPECT_EQ(*r.MeshVertices, Vector3Array(2, Vector3{})) << "int positions are zero vectors";
     EXPECT_FALSE(r.MeshNormals.has_value());
     EXPECT_FALSE(r.MeshTriangles.has_value());
     EXPECT_FALSE(r.MeshColors.has_value());
@@ -160,8 +160,7 @@ TEST(PlyImporter, PositionAndNormalTypes) {
                           "property float x\nproperty float y\nproperty float z\n"
                           "end_header\n1 9 2 3\n4 8 5 6\n"));
     const float mm = 0.001f;
-    EXPECT_EQ(*r.MeshVertices,
-              (std::vector<Vector3>{{1 * mm, 2 * mm, 9 * mm}, {3 * mm, 8 * mm, 4 * mm}}));
+    EXPECT_EQ(*r.MeshVertices, (Vector3Array{{1 * mm, 2 * mm, 9 * mm}, {3 * mm, 8 * mm, 4 * mm}}));
   }
 }
 
