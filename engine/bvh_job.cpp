@@ -36,6 +36,12 @@ class BackgroundThread {
     wake_.notify_all();
   }
 
+  bool AnyQueued() {
+    std::lock_guard lock(mutex_);
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [](const auto& queued) { return !queued->Ready(); });
+  }
+
   void Push(std::shared_ptr<BvhJob> job) {
     {
       std::lock_guard lock(mutex_);
@@ -87,6 +93,10 @@ std::shared_ptr<BvhJob> BvhJob::Start(MeshBvh::Positions positions, MeshBvh::Ind
 
 void BvhJob::StartQueued() {
   Background().Open();
+}
+
+bool BvhJob::AnyQueued() {
+  return Background().AnyQueued();
 }
 
 void BvhJob::Run(std::unique_lock<std::mutex>& lock) {

@@ -29,6 +29,8 @@ class BvhJob {
 
   // From now on the background thread takes up queued jobs (once is enough).
   static void StartQueued();
+  // Some job waits in the queue.
+  static bool AnyQueued();
 
   // Called by the background thread.
   void RunIfQueued();

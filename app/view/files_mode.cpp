@@ -1,8 +1,12 @@
 #include "app/view/files_mode.h"
 
+#include <QEventLoop>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/view/view_scene.h"
 #include "engine/primitives.h"
@@ -64,38 +68,70 @@ size_t Primitives(const MeshData& m) {
   return m.Triangles->size() / (m.Type == Common::ObjectType::FIBER ? 2 : 3);
 }
 
+// One file read and imported: its records, or why it shows nothing.
+struct ImportedFile {
+  std::vector<MeshData> records;
+  size_t vertices = 0, primitives = 0;
+  bool study = false;
+  std::string error;
+};
+
+ImportedFile ImportFile(const Common::ModelParser& parser, const std::string& file) {
+  ImportedFile out;
+  try {
+    DOs::TissueFileDescriptor d = DescriptorOf(file);
+    Common::ImportMeshResult result = parser.LoadMeshData(d);
+    out.records = parser.ParseMeshData(result);
+    for (const MeshData& m : out.records) {
+      out.vertices += m.Vertices ? m.Vertices->size() : 0;
+      out.primitives += Primitives(m);
+    }
+    if (out.primitives == 0) out.error = "no triangles or lines";
+    out.study = result.TissueType >= 0;
+  } catch (const Common::MeshLoadError& e) {
+    out.error = e.Reason();
+  } catch (const std::exception& e) {
+    out.error = e.what();
+  }
+  return out;
+}
+
 }  // namespace
 
 int RunFilesMode(const ViewOptions& options) {
   Platform::QtScheduler scheduler;
   ViewScene view(scheduler, options);
   const Common::ModelParser parser(view.model.ModelMaterial());
-  bool study = false;  // a file names its tissue type: it is a patient study's
-  for (const std::string& file : options.files) {
-    try {
-      DOs::TissueFileDescriptor d = DescriptorOf(file);
-      Common::ImportMeshResult result = parser.LoadMeshData(d);
-      std::vector<MeshData> records = parser.ParseMeshData(result);
-      size_t vertices = 0, primitives = 0;
-      for (const MeshData& m : records) {
-        vertices += m.Vertices ? m.Vertices->size() : 0;
-        primitives += Primitives(m);
-      }
-      if (primitives == 0) {
-        std::fprintf(stderr, "orvanta-view: %s: no triangles or lines\n", file.c_str());
-        continue;
-      }
-      study = study || result.TissueType >= 0;
-      for (MeshData& m : records) view.model.HandleMeshData(m);
-      const bool lines = records.front().Type == Common::ObjectType::FIBER;
-      std::printf("%s: %zu vertices, %zu %s\n", file.c_str(), vertices, primitives,
-                  lines ? "lines" : "triangles");
-    } catch (const Common::MeshLoadError& e) {
-      std::fprintf(stderr, "orvanta-view: %s: %s\n", file.c_str(), e.Reason().c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "orvanta-view: %s: %s\n", file.c_str(), e.what());
-    }
+  // The files are read and imported on a thread while the window, its graphics and the
+  // tissue shaders start: the two take about as long.
+  SceneWindow window({options.width, options.height, options.screenshot, 1});
+  window.WarmUp(kViewBackground);
+  std::vector<ImportedFile> imported(options.files.size());
+  {
+    QEventLoop loop;
+    std::thread importer([&] {
+      for (size_t i = 0; i < options.files.size(); ++i)
+        imported[i] = ImportFile(parser, options.files[i]);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    importer.join();
   }
+  bool study = false;  // a file names its tissue type: it is a patient study's
+  for (size_t i = 0; i < imported.size(); ++i) {
+    const std::string& file = options.files[i];
+    ImportedFile& f = imported[i];
+    if (!f.error.empty()) {
+      std::fprintf(stderr, "orvanta-view: %s: %s\n", file.c_str(), f.error.c_str());
+      continue;
+    }
+    study = study || f.study;
+    for (MeshData& m : f.records) view.model.HandleMeshData(m);
+    const bool lines = f.records.front().Type == Common::ObjectType::FIBER;
+    std::printf("%s: %zu vertices, %zu %s\n", file.c_str(), f.vertices, f.primitives,
+                lines ? "lines" : "triangles");
+  }
+  std::vector<ImportedFile>().swap(imported);  // the scene has its copies
   if (options.demo)
     for (MeshData& m : DemoRecords()) view.model.HandleMeshData(m);
   if (view.model.ObjectCount() == 0) {
@@ -103,7 +139,7 @@ int RunFilesMode(const ViewOptions& options) {
     return 1;
   }
   const bool files = !options.files.empty();
-  return view.Show(options, files && !study ? Framing::ThreeQuarter : Framing::Front);
+  return view.Show(options, files && !study ? Framing::ThreeQuarter : Framing::Front, &window);
 }
 
 }  // namespace Orvanta::App::View

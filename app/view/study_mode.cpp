@@ -91,6 +91,14 @@ void PrintProgress(float p, int done, int count) {
 int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
   std::string error;
   int code = 1;
+  // The window, its graphics and the tissue shaders start while the session signs in and
+  // the study loads (the --tools and --panels windows are their own).
+  std::unique_ptr<SceneWindow> window;
+  if (!showStudy && !options.list) {
+    window = std::make_unique<SceneWindow>(
+        WindowOptions{options.width, options.height, options.screenshot, 1});
+    window->WarmUp(kViewBackground);
+  }
   const auto session = StudySession::SignIn(options, &error, &code);
   if (!session) {
     Fail(error);
@@ -129,7 +137,7 @@ int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
                        session->Services().scheduler};
     return showStudy(opened);
   }
-  return view.Show(options);
+  return view.Show(options, Framing::Front, window.get());
 }
 
 }  // namespace Orvanta::App::View

@@ -14,7 +14,7 @@ ViewScene::ViewScene(Platform::QtScheduler& s, const ViewOptions& options)
     : scheduler(s), scene(&s), model(scene, Panel::Component::MakeModelMaterial()) {
   scene.SetScreen(static_cast<float>(options.width), static_cast<float>(options.height));
   camera = scene.CreateNode("Main Camera")->AddComponent<Engine::Camera>();
-  camera->SetBackgroundColor(Engine::Color(0.0627f, 0.0745f, 0.0902f, 1));  // "#101317"
+  camera->SetBackgroundColor(kViewBackground);
   camera->SetNearClipPlane(0.01f);
   camera->SetFarClipPlane(100);
 }
@@ -73,7 +73,7 @@ void AddClipBox(const Panel::Component::ModelScene& model, const std::array<floa
 }
 }  // namespace
 
-int ViewScene::Show(const ViewOptions& options, Framing framing) {
+int ViewScene::Show(const ViewOptions& options, Framing framing, SceneWindow* window) {
   const Engine::Bounds bounds = model.Complete(
       *camera, static_cast<float>(options.width) / static_cast<float>(options.height));
   // The camera fits the model's bounding sphere about the group's centre, so the turned
@@ -85,8 +85,8 @@ int ViewScene::Show(const ViewOptions& options, Framing framing) {
   if (options.clipBox) AddClipBox(model, options.clipBoxInset);
   model.ModelGroup()->AddComponent<Engine::Quick::View::ViewManipulator>(
       camera, std::max(glm::length(bounds.extents), 1e-4f));
-  return ShowScene(scene, scheduler,
-                   {options.width, options.height, options.screenshot, model.ObjectCount()});
+  const WindowOptions shown{options.width, options.height, options.screenshot, model.ObjectCount()};
+  return window ? window->Run(scene, scheduler, shown) : ShowScene(scene, scheduler, shown);
 }
 
 }  // namespace Orvanta::App::View

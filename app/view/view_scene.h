@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/view/view_options.h"
+#include "app/view/view_window.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "platform/qt/qt_scheduler.h"
@@ -16,11 +17,16 @@ namespace Orvanta::App::View {
 // one axis is not seen edge-on.
 enum class Framing { Front, ThreeQuarter };
 
+// The window's colour behind the model: "#101317".
+inline constexpr Engine::Color kViewBackground{0.0627f, 0.0745f, 0.0902f, 1};
+
 struct ViewScene {
   ViewScene(Platform::QtScheduler& scheduler, const ViewOptions& options);
 
-  // Centres the model, fits the camera, adds turn/zoom/pan and runs the window.
-  int Show(const ViewOptions& options, Framing framing = Framing::Front);
+  // Centres the model, fits the camera, adds turn/zoom/pan and runs the window (`window`,
+  // when one was opened beforehand).
+  int Show(const ViewOptions& options, Framing framing = Framing::Front,
+           SceneWindow* window = nullptr);
 
   Platform::QtScheduler& scheduler;
   Engine::Scene scene;

@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/camera.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/node.h"
+#include "engine/primitives.h"
 #include "engine/quick/scene_view.h"
 
 namespace Orvanta::App::View {
@@ -53,25 +58,54 @@ void SaveScreenshotOnceShown(QQuickWindow& window, Engine::Quick::SceneView& vie
   });
 }
 
+SceneWindow::SceneWindow(const WindowOptions& options) {
+  Engine::Quick::RegisterQmlTypes();
+  engine_ = std::make_unique<QQmlApplicationEngine>();
+  engine_->loadData(kWindowQml);
+  if (engine_->rootObjects().isEmpty()) return;
+  window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+  view_ = window_ ? window_->findChild<Engine::Quick::SceneView*>("sceneView") : nullptr;
+  if (view_) window_->resize(options.width, options.height);
+}
+
+SceneWindow::~SceneWindow() {
+  if (view_) view_->SetScene(nullptr);
+}
+
+void SceneWindow::WarmUp(const Engine::Color& background) {
+  if (!view_) return;
+  // A closed, coloured, opaque tissue, as most are: the same shaders and pipeline state.
+  warmUp_ = std::make_unique<Engine::Scene>();
+  Engine::Node* eye = warmUp_->CreateNode("Main Camera");
+  eye->AddComponent<Engine::Camera>()->SetBackgroundColor(background);
+  auto mesh = Engine::Primitives::MakeClosedSphere(0.002f, 12, 6);
+  mesh->SetColors(std::vector<Engine::Color32>(mesh->VertexCount(), {255, 255, 255, 255}));
+  auto material = std::make_shared<Engine::Material>("Orvanta/Tissue");
+  material->SetColor("_Color", background);
+  material->EnableKeyword("_NORMAL_ON");
+  Engine::Node* speck = warmUp_->CreateNode("Warm-up");
+  speck->AddComponent<Engine::MeshRenderer>(std::move(mesh), material);
+  speck->SetPosition(eye->Position() + eye->Forward());
+  view_->SetScene(warmUp_.get());
+}
+
+int SceneWindow::Run(Engine::Scene& scene, Platform::QtScheduler& scheduler,
+                     const WindowOptions& options) {
+  if (!view_) return 1;
+  view_->DriveFrames(&scheduler);
+  view_->SetScene(&scene);
+  warmUp_.reset();
+  if (options.screenshot)
+    SaveScreenshotOnceShown(*window_, *view_, *options.screenshot, options.expectModels);
+  const int rc = QCoreApplication::exec();
+  view_->SetScene(nullptr);
+  return rc;
+}
+
 int ShowScene(Engine::Scene& scene, Platform::QtScheduler& scheduler,
               const WindowOptions& options) {
-  using Engine::Quick::SceneView;
-  Engine::Quick::RegisterQmlTypes();
-  QQmlApplicationEngine engine;
-  engine.loadData(kWindowQml);
-  if (engine.rootObjects().isEmpty()) return 1;
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  auto* view = window ? window->findChild<SceneView*>("sceneView") : nullptr;
-  if (!view) return 1;
-  window->resize(options.width, options.height);
-  view->DriveFrames(&scheduler);
-  view->SetScene(&scene);
-
-  if (options.screenshot)
-    SaveScreenshotOnceShown(*window, *view, *options.screenshot, options.expectModels);
-  const int rc = QCoreApplication::exec();
-  view->SetScene(nullptr);
-  return rc;
+  SceneWindow window(options);
+  return window.Run(scene, scheduler, options);
 }
 
 }  // namespace Orvanta::App::View

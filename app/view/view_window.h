@@ -3,6 +3,7 @@
 // a screenshot path, until the first frame with the models on screen is saved; and that
 // save, which the --panels and --tools windows use too.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/scene.h"
 #include "platform/qt/qt_scheduler.h"
 
+class QQmlApplicationEngine;
 class QQuickWindow;
 
 namespace Orvanta::App::View {
@@ -28,7 +30,29 @@ struct WindowOptions {
 void SaveScreenshotOnceShown(QQuickWindow& window, Engine::Quick::SceneView& view,
                              const std::string& out, size_t expectModels, int frame = 1);
 
-// Runs the event loop; returns the exit code (0, or 1 when the screenshot failed).
+// The window with its SceneView, open before the scene to show exists: with WarmUp() the
+// window, its graphics and the tissue material's shaders get ready while the scene loads.
+class SceneWindow {
+ public:
+  explicit SceneWindow(const WindowOptions& options);
+  ~SceneWindow();
+  SceneWindow(const SceneWindow&) = delete;
+  SceneWindow& operator=(const SceneWindow&) = delete;
+
+  // Shows a speck in the tissue material, in `background`, until Run() replaces it.
+  void WarmUp(const Engine::Color& background);
+  // Runs the event loop on `scene`; returns the exit code (0, or 1 when the screenshot
+  // failed or the window did not open).
+  int Run(Engine::Scene& scene, Platform::QtScheduler& scheduler, const WindowOptions& options);
+
+ private:
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+  QQuickWindow* window_ = nullptr;
+  Engine::Quick::SceneView* view_ = nullptr;
+  std::unique_ptr<Engine::Scene> warmUp_;
+};
+
+// Opens the window and runs it on `scene` (SceneWindow without the warm-up).
 int ShowScene(Engine::Scene& scene, Platform::QtScheduler& scheduler, const WindowOptions& options);
 
 }  // namespace Orvanta::App::View

@@ -165,7 +165,8 @@ void SceneView::ConnectWindow(QQuickWindow* window) {
   swapConnection_ = connect(
       window, &QQuickWindow::frameSwapped, this,
       [this] {
-        if (!mirror_ || mirror_->GetStats().geometries == 0) return;
+        // A frame of a scene without colliders (a warm-up) does not count.
+        if (!mirror_ || mirror_->GetStats().geometries == 0 || !BvhJob::AnyQueued()) return;
         QObject::disconnect(swapConnection_);
         QTimer::singleShot(0, this, [] { BvhJob::StartQueued(); });
       },
