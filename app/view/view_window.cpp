@@ -74,18 +74,27 @@ SceneWindow::~SceneWindow() {
 
 void SceneWindow::WarmUp(const Engine::Color& background) {
   if (!view_) return;
-  // A closed, coloured, opaque tissue, as most are: the same shaders and pipeline state.
+  // Closed, coloured tissues, one opaque and one translucent, as studies have them: the
+  // same shaders and pipeline states as theirs, on specks in the background's colour.
   warmUp_ = std::make_unique<Engine::Scene>();
   Engine::Node* eye = warmUp_->CreateNode("Main Camera");
   eye->AddComponent<Engine::Camera>()->SetBackgroundColor(background);
   auto mesh = Engine::Primitives::MakeClosedSphere(0.002f, 12, 6);
   mesh->SetColors(std::vector<Engine::Color32>(mesh->VertexCount(), {255, 255, 255, 255}));
-  auto material = std::make_shared<Engine::Material>("Orvanta/Tissue");
-  material->SetColor("_Color", background);
-  material->EnableKeyword("_NORMAL_ON");
-  Engine::Node* speck = warmUp_->CreateNode("Warm-up");
-  speck->AddComponent<Engine::MeshRenderer>(std::move(mesh), material);
-  speck->SetPosition(eye->Position() + eye->Forward());
+  for (const bool translucent : {false, true}) {
+    auto material = std::make_shared<Engine::Material>("Orvanta/Tissue");
+    material->SetColor("_Color", background);
+    material->EnableKeyword("_NORMAL_ON");
+    if (translucent) {
+      material->SetFloat("_Alpha", 0.5f);
+      material->SetFloat("_SrcBlend", 5);
+      material->SetFloat("_DstBlend", 10);
+      material->SetRenderQueue(Engine::RenderQueue::AlphaTest);
+    }
+    Engine::Node* speck = warmUp_->CreateNode("Warm-up");
+    speck->AddComponent<Engine::MeshRenderer>(mesh, material);
+    speck->SetPosition(eye->Position() + eye->Forward());
+  }
   view_->SetScene(warmUp_.get());
 }
 
