@@ -110,12 +110,12 @@ std::string IntegrityCheck(Arab& arab) {
 
 TEST(ArabKillTest, KilledInTheMiddleOfInsertAllLeavesNoneOfTheRows) {
   TempDir dir;
-  Child child = StartInserter(dir.Path(), "k", kRows / 2);
+  Child child = StartInserter(dir.Path().string(), "k", kRows / 2);
   ASSERT_EQ(ReadSignal(child.readFd, std::chrono::seconds(30)), 's');
   ASSERT_EQ(ReadSignal(child.readFd, std::chrono::seconds(30)), 'm');
   KillAndReap(child);
 
-  Arab arab(ArabOptions{dir.Path(), {}});
+  Arab arab(ArabOptions{dir.Path().string(), {}});
   EXPECT_EQ(IntegrityCheck(arab), "ok");
   EXPECT_EQ(arab.Query<TissueFileDescriptor>().Count(), 0);
   // The database stays usable.
@@ -129,7 +129,7 @@ TEST(ArabKillTest, KilledAtAnyMomentLeavesAllOrNone) {
   TempDir dir;
   std::chrono::microseconds duration{};
   {
-    Child timing = StartInserter(dir.Path(), "t", 0);
+    Child timing = StartInserter(dir.Path().string(), "t", 0);
     ASSERT_EQ(ReadSignal(timing.readFd, std::chrono::seconds(30)), 's');
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(ReadSignal(timing.readFd, std::chrono::seconds(60)), 'd');
@@ -145,12 +145,12 @@ TEST(ArabKillTest, KilledAtAnyMomentLeavesAllOrNone) {
   int absent = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string prefix = "r" + std::to_string(round) + "-";
-    Child child = StartInserter(dir.Path(), prefix, 0);
+    Child child = StartInserter(dir.Path().string(), prefix, 0);
     ASSERT_EQ(ReadSignal(child.readFd, std::chrono::seconds(30)), 's');
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     KillAndReap(child);
 
-    Arab arab(ArabOptions{dir.Path(), {}});
+    Arab arab(ArabOptions{dir.Path().string(), {}});
     ASSERT_EQ(IntegrityCheck(arab), "ok") << "round " << round;
     const int count = CountWithPrefix(arab, prefix);
     EXPECT_TRUE(count == 0 || count == kRows) << "round " << round << ": " << count << " rows";

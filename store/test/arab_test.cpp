@@ -57,11 +57,11 @@ class StatementLog {
 class ArabTest : public ::testing::Test {
  protected:
   Arab& Open() {
-    arab_ = std::make_unique<Arab>(ArabOptions{dir_.Path(), {}});
+    arab_ = std::make_unique<Arab>(ArabOptions{dir_.Path().string(), {}});
     return *arab_;
   }
   void Close() { arab_.reset(); }
-  std::string DbPath() const { return dir_.Path() + "/Orvanta.db"; }
+  std::string DbPath() const { return dir_.Path().string() + "/Orvanta.db"; }
 
   TempDir dir_;
   std::unique_ptr<Arab> arab_;
@@ -88,9 +88,9 @@ TEST_F(ArabTest, FirstStartCreatesTheFileInWalModeAndASecondStartReopensIt) {
 
 TEST_F(ArabTest, PackagedDatabaseIsCopiedOnlyWhenNoneExists) {
   TempDir package;
-  const std::string packaged = package.Path() + "/Orvanta.db";
+  const std::string packaged = package.Path().string() + "/Orvanta.db";
   {
-    Arab source(ArabOptions{package.Path(), {}});
+    Arab source(ArabOptions{package.Path().string(), {}});
     source.Insert(Formula("f1", "u1", "SLV", "身高*2", 1));
   }
   // Leave only the main file: a packaged database is one file.
@@ -99,19 +99,19 @@ TEST_F(ArabTest, PackagedDatabaseIsCopiedOnlyWhenNoneExists) {
     db.exec("PRAGMA journal_mode=DELETE");
   }
   {
-    Arab arab(ArabOptions{dir_.Path(), packaged});
+    Arab arab(ArabOptions{dir_.Path().string(), packaged});
     EXPECT_THAT(arab.Query<ARLiverVolumeFormulaModel>().ToList(),
                 ElementsAre(Formula("f1", "u1", "SLV", "身高*2", 1)));
     arab.DeleteAll<ARLiverVolumeFormulaModel>();
   }
   EXPECT_FALSE(fs::exists(DbPath() + ".tmp"));
   // A second start keeps its own file.
-  Arab again(ArabOptions{dir_.Path(), packaged});
+  Arab again(ArabOptions{dir_.Path().string(), packaged});
   EXPECT_EQ(again.Query<ARLiverVolumeFormulaModel>().Count(), 0);
 }
 
 TEST_F(ArabTest, MissingPackagedDatabaseStartsEmpty) {
-  Arab arab(ArabOptions{dir_.Path(), dir_.Path() + "/nowhere/Orvanta.db"});
+  Arab arab(ArabOptions{dir_.Path().string(), dir_.Path().string() + "/nowhere/Orvanta.db"});
   EXPECT_TRUE(fs::exists(DbPath()));
   EXPECT_EQ(arab.Query<TissueFileInfo>().Count(), 0);
 }
@@ -311,12 +311,12 @@ TEST_F(ArabTest, UnreadableStoredValuesAreReportedWithTheirColumn) {
 TEST(ArabDefaultTest, IsConfiguredOnceAndOpenedOnFirstUse) {
   EXPECT_THROW(Arab::Default(), std::logic_error);
   TempDir dir;
-  Arab::Configure(ArabOptions{dir.Path(), {}});
-  EXPECT_FALSE(fs::exists(dir.Path() + "/Orvanta.db"));
+  Arab::Configure(ArabOptions{dir.Path().string(), {}});
+  EXPECT_FALSE(fs::exists(dir.Path().string() + "/Orvanta.db"));
   Arab& arab = Arab::Default();
   EXPECT_EQ(&arab, &Arab::Default());
-  EXPECT_TRUE(fs::exists(dir.Path() + "/Orvanta.db"));
-  EXPECT_THROW(Arab::Configure(ArabOptions{dir.Path(), {}}), std::logic_error);
+  EXPECT_TRUE(fs::exists(dir.Path().string() + "/Orvanta.db"));
+  EXPECT_THROW(Arab::Configure(ArabOptions{dir.Path().string(), {}}), std::logic_error);
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 #pragma once
 // Records with the field kinds and markers of the tables the app stores, and a
 // temporary data directory.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +9,7 @@
 
 #include "core/record/date_time.h"
 #include "core/record/record.h"
+#include "core/test/temp_dir.h"
 
 namespace Orvanta::Utilities::Testing {
 
@@ -115,25 +112,7 @@ struct AllKinds {
   bool operator==(const AllKinds&) const = default;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvanta-store-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using Orvanta::Testing::TempDir;
 
 inline TissueFileDescriptor Descriptor(std::string id, std::string name, int32_t groupType = 0) {
   TissueFileDescriptor d{};
