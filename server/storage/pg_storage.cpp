@@ -9,6 +9,7 @@
 
 #include "server/auth/random.h"
 #include "server/storage/schema.h"
+#include "server/storage/study_list_query.h"
 
 namespace Orvanta::Server {
 namespace {
@@ -19,11 +20,6 @@ constexpr int64_t kWriteLock = 0x4f7276616e7461;
 constexpr const char* kUserColumns =
     "id, phone, name, role, departmentID, logo, age, sex, email, companyName, companyAddress, "
     "loginCount, createTime, passwordHash";
-
-constexpr const char* kStudyColumns =
-    "id, guid, ownerId, isDefault, studyUID, studyName, patientUID, patientName, patientPinYin, "
-    "displayName, patientBirthday, patientSex, checkDate, createTime, createdAt, height, weight, "
-    "lesionInfo, studyType, surgeryType, generateInfo, coverImage, sourceStudyId";
 
 constexpr const char* kFileColumns =
     "f.id, f.studyGuid, f.displayName, f.extension, f.blob, f.uploadTime, f.fileSize, "
@@ -265,30 +261,16 @@ class PgSession : public StorageSession {
     // Only the conditions of the filter are in the text (one prepared text for each
     // combination): a condition switched off by a NULL parameter would keep PostgreSQL
     // from reusing its plan, and planning the query again costs more than running it.
+    static const QueryDialect kDialect{[](int n) { return "$" + std::to_string(n); },
+                                       [](const std::string& column, const std::string& key) {
+                                         return "strpos(lower(" + column + "), lower(" + key +
+                                                ")) > 0";
+                                       }};
+    const std::string sql = StudyListQuery(filter, kDialect);
     std::vector<std::string> values{user};
-    const auto param = [&](std::string value) {
-      values.push_back(std::move(value));
-      return "$" + std::to_string(values.size());
-    };
-    std::string sql = std::string("SELECT ") + kStudyColumns + " FROM studies WHERE ";
-    sql += filter.includeSamples ? "(ownerId = $1 OR isDefault = 1)"
-                                 : "(ownerId = $1 AND isDefault = 0)";
-    if (filter.studyType) sql += " AND studyType = " + param(std::to_string(*filter.studyType));
-    if (filter.patientUID) sql += " AND patientUID = " + param(*filter.patientUID);
-    if (filter.key) {
-      const std::string key = "lower(" + param(*filter.key) + ")";
-      sql += " AND (";
-      const char* columns[] = {"studyName",  "displayName", "patientName",     "patientPinYin",
-                               "patientUID", "studyUID",    "CAST(id AS TEXT)"};
-      bool first = true;
-      for (const char* column : columns) {
-        if (!first) sql += " OR ";
-        first = false;
-        sql += std::string("strpos(lower(") + column + "), " + key + ") > 0";
-      }
-      sql += ")";
-    }
-    sql += " ORDER BY isDefault, createdAt DESC, id";
+    if (filter.studyType) values.push_back(std::to_string(*filter.studyType));
+    if (filter.patientUID) values.push_back(*filter.patientUID);
+    if (filter.key) values.push_back(*filter.key);
     std::vector<StudyRow> out;
     for (const pqxx::row& r : Run(sql, pqxx::prepare::make_dynamic_params(values)))
       out.push_back(ReadStudy(r));

@@ -4,16 +4,12 @@
 
 #include "server/auth/random.h"
 #include "server/storage/file_util.h"
+#include "server/storage/study_list_query.h"
 
 #include "server/storage/database.h"
 
 namespace Orvanta::Server::StudyStore {
 namespace {
-
-constexpr const char* kStudyColumns =
-    "id, guid, ownerId, isDefault, studyUID, studyName, patientUID, patientName, patientPinYin, "
-    "displayName, patientBirthday, patientSex, checkDate, createTime, createdAt, height, weight, "
-    "lesionInfo, studyType, surgeryType, generateInfo, coverImage, sourceStudyId";
 
 constexpr const char* kFileColumns =
     "id, studyGuid, displayName, extension, blob, uploadTime, fileSize, checksum, groupType, "
@@ -184,31 +180,17 @@ std::optional<StudyRow> ById(SQLite::Database& db, int32_t id) {
 
 std::vector<StudyRow> List(SQLite::Database& db, const std::string& user,
                            const StudyFilter& filter) {
-  std::string sql = std::string("SELECT ") + kStudyColumns + " FROM studies WHERE ";
-  sql += filter.includeSamples ? "(ownerId = ?1 OR isDefault = 1)"
-                               : "(ownerId = ?1 AND isDefault = 0)";
-  if (filter.studyType) sql += " AND studyType = ?2";
-  if (filter.patientUID) sql += " AND patientUID = ?3";
-  if (filter.key) {
-    sql += " AND (";
-    const char* columns[] = {"studyName",  "displayName", "patientName",     "patientPinYin",
-                             "patientUID", "studyUID",    "CAST(id AS TEXT)"};
-    bool first = true;
-    for (const char* column : columns) {
-      if (!first) sql += " OR ";
-      first = false;
-      sql += "instr(lower(";
-      sql += column;
-      sql += "), lower(?4)) > 0";
-    }
-    sql += ")";
-  }
-  sql += " ORDER BY isDefault, createdAt DESC, id";
-  Prepared q(db, sql);
-  q->bind(1, user);
-  if (filter.studyType) q->bind(2, *filter.studyType);
-  if (filter.patientUID) q->bind(3, *filter.patientUID);
-  if (filter.key) q->bind(4, *filter.key);
+  static const QueryDialect kDialect{[](int n) { return "?" + std::to_string(n); },
+                                     [](const std::string& column, const std::string& key) {
+                                       return "instr(lower(" + column + "), lower(" + key +
+                                              ")) > 0";
+                                     }};
+  Prepared q(db, StudyListQuery(filter, kDialect));
+  int bound = 1;
+  q->bind(bound, user);
+  if (filter.studyType) q->bind(++bound, *filter.studyType);
+  if (filter.patientUID) q->bind(++bound, *filter.patientUID);
+  if (filter.key) q->bind(++bound, *filter.key);
   std::vector<StudyRow> out;
   while (q->executeStep()) out.push_back(ReadStudy(*q));
   return out;
