@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/quick/test/quick_fixture.h"
+#include "engine/quick/test/shell_mesh.h"
 
 namespace Orvanta::Engine::Quick::Testing {
 namespace {
@@ -31,22 +32,8 @@ TEST_F(HiddenFacesTest, TheInsideShowsWhenTheCameraIsWithin) {
 }
 
 TEST_F(HiddenFacesTest, AShellWoundTheOtherWayStillHidesWhatItHolds) {
-  const auto sphere = Primitives::MakeClosedSphere(0.3f, 32, 16);
-  std::vector<Vec3> positions;
-  std::vector<uint32_t> indices;
-  for (const float x : {-0.5f, 0.5f}) {
-    const auto base = static_cast<uint32_t>(positions.size());
-    for (const Vec3& p : sphere->Positions()) positions.push_back(p + Vec3(x, 0, 0));
-    const auto& idx = sphere->Indices();
-    for (size_t t = 0; t < idx.size(); t += 3) {
-      const bool reversed = x > 0;
-      indices.insert(indices.end(), {base + idx[t], base + idx[t + (reversed ? 2 : 1)],
-                                     base + idx[t + (reversed ? 1 : 2)]});
-    }
-  }
-  auto mesh = std::make_shared<Mesh>();
-  mesh->SetPositions(std::move(positions));
-  mesh->SetIndices(std::move(indices));
+  auto mesh = std::make_shared<Mesh>(
+      ShellMesh({{Vec3(-0.5f, 0, 0), 0.3f, false}, {Vec3(0.5f, 0, 0), 0.3f, true}}));
   scene_.CreateNode("Shells")->AddComponent<MeshRenderer>(mesh, Flat(kOpaqueTissue));
   for (const float x : {-0.5f, 0.5f}) {
     Node* held = scene_.CreateNode("Held");

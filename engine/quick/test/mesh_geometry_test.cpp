@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/primitives.h"
+#include "engine/quick/test/shell_mesh.h"
 
 namespace Orvanta::Engine::Quick {
 namespace {
@@ -33,43 +33,22 @@ TEST(MeshGeometryTest, ZeroNormalsAreShadedFromTheTriangles) {
   EXPECT_EQ(mesh.Normals()[0], Vec3(0));
 }
 
-// Closed spheres, each shifted by its offset, the ones marked turned inside out (winding
-// reversed, and half the size, so that the whole keeps the sign of the others), in one mesh.
-Mesh Shells(const std::vector<std::pair<Vec3, bool>>& shells, float radius = 0.4f) {
-  const auto sphere = Primitives::MakeClosedSphere(radius, 24, 12);
-  std::vector<Vec3> positions;
-  std::vector<uint32_t> indices;
-  for (const auto& [offset, reversed] : shells) {
-    const auto base = static_cast<uint32_t>(positions.size());
-    for (const Vec3& p : sphere->Positions())
-      positions.push_back(p * (reversed ? 0.5f : 1) + offset);
-    const auto& idx = sphere->Indices();
-    for (size_t t = 0; t < idx.size(); t += 3) {
-      indices.push_back(base + idx[t]);
-      indices.push_back(base + idx[t + (reversed ? 2 : 1)]);
-      indices.push_back(base + idx[t + (reversed ? 1 : 2)]);
-    }
-  }
-  Mesh mesh;
-  mesh.SetPositions(std::move(positions));
-  mesh.SetIndices(std::move(indices));
-  return mesh;
-}
-
 TEST(MeshGeometryTest, ShellsAgreeOnlyWhenEveryClosedShellWindsLikeTheWhole) {
+  using Testing::Shell;
   struct Case {
     const char* name;
-    std::vector<std::pair<Vec3, bool>> shells;
+    std::vector<Shell> shells;
     bool agree, frontOutward;
   };
+  // The one inside out is the smaller, so that the whole keeps the sign of the other.
   const Case cases[] = {
-      {"one sphere", {{Vec3(0), false}}, true, true},
-      {"one sphere inside out", {{Vec3(0), true}}, true, false},
-      {"two apart, same way", {{Vec3(-1, 0, 0), false}, {Vec3(1, 0, 0), false}}, true, true},
-      {"two apart, one inside out", {{Vec3(-1, 0, 0), false}, {Vec3(1, 0, 0), true}}, false, true},
+      {"one sphere", {Shell{}}, true, true},
+      {"one sphere inside out", {{Vec3(0), 0.4f, true}}, true, false},
+      {"two apart, same way", {{Vec3(-1, 0, 0)}, {Vec3(1, 0, 0)}}, true, true},
+      {"two apart, one inside out", {{Vec3(-1, 0, 0)}, {Vec3(1, 0, 0), 0.2f, true}}, false, true},
   };
   for (const Case& c : cases) {
-    const Mesh mesh = Shells(c.shells);
+    const Mesh mesh = Testing::ShellMesh(c.shells);
     MeshGeometry geometry;
     geometry.Build(mesh, false);
     EXPECT_TRUE(geometry.IsClosed()) << c.name;
