@@ -1,5 +1,6 @@
 #include "platform/qt/qt_http_client.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <cctype>
+#include <future>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -72,12 +75,52 @@ bool IsStatusError(QNetworkReply::NetworkError error) {
          (code >= 401 && code <= 499);
 }
 
+// The system's CA certificates, read on a thread of their own: Qt parses every file of
+// the system's certificate directories (0.15 s and more), and nothing but the first
+// request needs them. Shared by the clients of the process while its application lives.
+std::mutex g_systemCasMutex;
+std::shared_future<QList<QSslCertificate>> g_systemCas;
+
+// With the application: the certificates belong to its TLS back end. Waits for a read
+// still going.
+void ReleaseSystemCaCertificates() {
+  std::shared_future<QList<QSslCertificate>> released;
+  const std::lock_guard lock(g_systemCasMutex);
+  released = std::move(g_systemCas);
+  g_systemCas = {};
+}
+
+std::shared_future<QList<QSslCertificate>> SystemCaCertificates() {
+  const std::lock_guard lock(g_systemCasMutex);
+  if (!g_systemCas.valid()) {
+    g_systemCas = std::async(std::launch::async, [] {
+                    return QSslConfiguration::systemCaCertificates();
+                  }).share();
+    qAddPostRoutine(ReleaseSystemCaCertificates);
+  }
+  return g_systemCas;
+}
+
 }  // namespace
+
+void QtHttpClient::StartReadingSystemCaCertificates() {
+  SystemCaCertificates();
+}
 
 struct QtHttpClient::Impl {
   QObject context;  // receiver of queued deliveries
   QNetworkAccessManager nam;
+  // Trusts the system CAs and `extraCas` from the first request on.
+  const QSslConfiguration& Ssl() {
+    if (!systemCas.valid()) return ssl;
+    ssl.setCaCertificates(systemCas.get() + extraCas);
+    systemCas = {};
+    extraCas.clear();
+    return ssl;
+  }
   QSslConfiguration ssl;
+  std::shared_future<QList<QSslCertificate>> systemCas;
+  QList<QSslCertificate> extraCas;
   int maxRedirects = 5;
   std::string setupError;
   std::set<std::shared_ptr<Call>> calls;  // in flight
@@ -171,20 +214,17 @@ QtHttpClient::QtHttpClient(Settings settings) : impl_(std::make_unique<Impl>()) 
   impl_->ssl = QSslConfiguration::defaultConfiguration();
   impl_->ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   impl_->ssl.setProtocol(QSsl::TlsV1_2OrLater);
-  QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+  impl_->systemCas = SystemCaCertificates();
   if (!settings.extraCaCertificateFile.empty()) {
     QFile file(ToQString(settings.extraCaCertificateFile));
-    QList<QSslCertificate> extra;
     if (file.open(QIODevice::ReadOnly))
-      extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (extra.isEmpty()) {
+      impl_->extraCas = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (impl_->extraCas.isEmpty()) {
       impl_->setupError =
           "no CA certificate could be read from \"" + settings.extraCaCertificateFile + "\"";
       Log::Error("HttpClient: " + impl_->setupError);
     }
-    cas += extra;
   }
-  impl_->ssl.setCaCertificates(cas);
 }
 
 QtHttpClient::~QtHttpClient() = default;
@@ -194,7 +234,7 @@ const std::string& QtHttpClient::SetupError() const {
 }
 
 QList<QSslCertificate> QtHttpClient::TrustedCaCertificates() const {
-  return impl_->ssl.caCertificates();
+  return impl_->Ssl().caCertificates();
 }
 
 Rx::Subscription QtHttpClient::Send(HttpRequest request, HttpHandlers handlers) {
@@ -230,7 +270,7 @@ Rx::Subscription QtHttpClient::Send(HttpRequest request, HttpHandlers handlers) 
 
   call->currentUrl = url;
   QNetworkRequest req(url);
-  req.setSslConfiguration(impl->ssl);
+  req.setSslConfiguration(impl->Ssl());
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                    QNetworkRequest::UserVerifiedRedirectPolicy);
   req.setMaximumRedirectsAllowed(impl->maxRedirects);

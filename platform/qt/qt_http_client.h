@@ -32,6 +32,10 @@ class QtHttpClient final : public HttpClient {
 
   Rx::Subscription Send(HttpRequest request, HttpHandlers handlers) override;
 
+  // Starts reading the system's CA certificates, which every client trusts, in the
+  // background (once per process): call it early where a request follows soon.
+  static void StartReadingSystemCaCertificates();
+
   // Empty when the settings were applied as given.
   const std::string& SetupError() const;
   QList<QSslCertificate> TrustedCaCertificates() const;
