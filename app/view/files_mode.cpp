@@ -1,9 +1,11 @@
 #include "app/view/files_mode.h"
 
 #include <QEventLoop>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,20 +104,22 @@ int RunFilesMode(const ViewOptions& options) {
   Platform::QtScheduler scheduler;
   ViewScene view(scheduler, options);
   const Common::ModelParser parser(view.model.ModelMaterial());
+  std::optional<SceneWindow> window;
   // The files are read and imported on a thread while the window, its graphics and the
   // tissue shaders start: the two take about as long.
-  SceneWindow window({options.width, options.height, options.screenshot, 1});
-  window.WarmUp(kViewBackground);
   std::vector<ImportedFile> imported(options.files.size());
   {
     QEventLoop loop;
-    std::thread importer([&] {
+    std::atomic<bool> done = false;
+    std::jthread importer([&] {
       for (size_t i = 0; i < options.files.size(); ++i)
         imported[i] = ImportFile(parser, options.files[i]);
+      done = true;
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
-    importer.join();
+    window.emplace(WindowOptions{options.width, options.height, options.screenshot, 1});
+    window->WarmUp(kViewBackground);
+    if (!done) loop.exec();
   }
   bool study = false;  // a file names its tissue type: it is a patient study's
   for (size_t i = 0; i < imported.size(); ++i) {
@@ -139,7 +143,7 @@ int RunFilesMode(const ViewOptions& options) {
     return 1;
   }
   const bool files = !options.files.empty();
-  return view.Show(options, files && !study ? Framing::ThreeQuarter : Framing::Front, &window);
+  return view.Show(options, files && !study ? Framing::ThreeQuarter : Framing::Front, &*window);
 }
 
 }  // namespace Orvanta::App::View

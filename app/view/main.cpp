@@ -3,8 +3,6 @@
 // pinch (the wheel) zooms, two fingers (right or middle button) pan. With --screenshot the
 // window renders until the model is on screen, saves one frame and exits.
 #include <QGuiApplication>
-#include <QQuick3D>
-#include <QSurfaceFormat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +12,9 @@
 #include "app/view/study_mode.h"
 #include "app/view/tools_mode.h"
 #include "app/view/view_options.h"
+#include "app/view/view_window.h"
 #include "core/parallel/one_heap.h"
+#include "platform/qt/qt_http_client.h"
 
 int main(int argc, char** argv) {
   Orvanta::Common::UseOneHeap();
@@ -30,16 +30,21 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--list" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
   const auto parsed =
       Orvanta::App::View::ParseViewOptions(std::vector<std::string>(argv, argv + argc));
+  // The sign-in needs them; the window starts meanwhile.
+  if (parsed.error.empty() && parsed.options.StudyMode())
+    Orvanta::Platform::QtHttpClient::StartReadingSystemCaCertificates();
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "orvanta-view: %s\n%s", parsed.error.c_str(),
                  Orvanta::App::View::kViewUsage);
     return 2;
   }
-  if (parsed.options.panels) return Orvanta::App::View::RunPanelsMode(parsed.options);
-  if (parsed.options.tools) return Orvanta::App::View::RunToolsMode(parsed.options);
+  if (parsed.options.panels || parsed.options.tools) {
+    Orvanta::App::View::UseIdealSurfaceFormat();
+    return parsed.options.panels ? Orvanta::App::View::RunPanelsMode(parsed.options)
+                                 : Orvanta::App::View::RunToolsMode(parsed.options);
+  }
   if (parsed.options.StudyMode()) return Orvanta::App::View::RunStudyMode(parsed.options);
   return Orvanta::App::View::RunFilesMode(parsed.options);
 }

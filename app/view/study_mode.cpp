@@ -91,8 +91,9 @@ void PrintProgress(float p, int done, int count) {
 int RunStudyMode(const ViewOptions& options, const StudyWindow& showStudy) {
   std::string error;
   int code = 1;
-  // The window, its graphics and the tissue shaders start while the session signs in and
-  // the study loads (the --tools and --panels windows are their own).
+  // The window, its graphics and the tissue shaders start while the system's CA
+  // certificates are read for the sign-in, and the scene loads into the window after (the
+  // --tools and --panels windows are their own).
   std::unique_ptr<SceneWindow> window;
   if (!showStudy && !options.list) {
     window = std::make_unique<SceneWindow>(

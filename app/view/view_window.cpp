@@ -1,10 +1,14 @@
 #include "app/view/view_window.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQuick3D>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +22,10 @@
 namespace Orvanta::App::View {
 
 namespace {
+// A window that shows no frame (closed at once, or its display gone) holds the start no
+// longer than this.
+constexpr std::chrono::milliseconds kWarmUpFrameWait{5000};
+
 constexpr const char* kWindowQml = R"(
 import QtQuick
 import QtQuick.Window
@@ -58,7 +66,16 @@ void SaveScreenshotOnceShown(QQuickWindow& window, Engine::Quick::SceneView& vie
   });
 }
 
+void UseIdealSurfaceFormat() {
+  static const bool set = [] {
+    QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
+    return true;
+  }();
+  (void)set;
+}
+
 SceneWindow::SceneWindow(const WindowOptions& options) {
+  UseIdealSurfaceFormat();
   Engine::Quick::RegisterQmlTypes();
   engine_ = std::make_unique<QQmlApplicationEngine>();
   engine_->loadData(kWindowQml);
@@ -96,6 +113,13 @@ void SceneWindow::WarmUp(const Engine::Color& background) {
     speck->SetPosition(eye->Position() + eye->Forward());
   }
   view_->SetScene(warmUp_.get());
+  // Showing a window holds the GUI thread until its first frame is on screen; waiting for
+  // that frame here keeps it from holding up whatever comes next (a sign-in's requests).
+  QEventLoop shown;
+  QObject::connect(window_, &QQuickWindow::frameSwapped, &shown, &QEventLoop::quit,
+                   Qt::QueuedConnection);
+  QTimer::singleShot(kWarmUpFrameWait, &shown, &QEventLoop::quit);
+  shown.exec();
 }
 
 int SceneWindow::Run(Engine::Scene& scene, Platform::QtScheduler& scheduler,

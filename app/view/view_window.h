@@ -23,6 +23,11 @@ struct WindowOptions {
   size_t expectModels = 1;
 };
 
+// Sets the surface format Qt Quick 3D prefers as the default, once, before the first
+// window: finding it makes a GL context, which on the first one loads the driver (about
+// 80 ms with llvmpipe), so callers start their slow work before it.
+void UseIdealSurfaceFormat();
+
 // Saves `window` into `out` at the `frame`-th frame swapped with at least `expectModels`
 // models mirrored by `view` (grabWindow renders it again into an image), then ends the
 // event loop with 0, or 1 when the file cannot be written; ends it with 1 when no such
@@ -39,7 +44,8 @@ class SceneWindow {
   SceneWindow(const SceneWindow&) = delete;
   SceneWindow& operator=(const SceneWindow&) = delete;
 
-  // Shows a speck in the tissue material, in `background`, until Run() replaces it.
+  // Shows a speck in the tissue material, in `background`, until Run() replaces it;
+  // returns once that frame is on screen.
   void WarmUp(const Engine::Color& background);
   // Runs the event loop on `scene`; returns the exit code (0, or 1 when the screenshot
   // failed or the window did not open).
