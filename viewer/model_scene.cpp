@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "core/log/log.h"
+#include "core/parallel/parallel.h"
 #include "engine/collider.h"
 #include "engine/mesh.h"
 #include "engine/mesh_renderer.h"
 #include "engine/primitives.h"
+#include "import/large_array.h"
 #include "viewer/model_parser.h"
 
 namespace Orvanta::Panel::Component {
@@ -26,10 +29,15 @@ Engine::Color ToColor(const Common::Color& c) {
   return {c.r, c.g, c.b, c.a};
 }
 
-// The engine's arrays are filled in one pass, without a zero fill first.
+// The engine's arrays are filled in one pass, without a zero fill first; the pages of a
+// large one are taken by all threads before (its page faults cost more than the copy).
 template <class To, class From>
 std::vector<To> CopyLarge(const From* first, size_t n) {
-  return std::vector<To>(first, first + n);
+  std::vector<To> out;
+  Common::ReserveLarge(out, n);
+  Common::PopulateShared({{out.data(), n * sizeof(To)}}, Common::ParallelThreads());
+  out.assign(first, first + n);
+  return out;
 }
 
 std::vector<Vec3> ToVec3s(const Common::Vector3Array& v) {
