@@ -87,7 +87,6 @@ void ReleaseSystemCaCertificates() {
   std::shared_future<QList<QSslCertificate>> released;
   const std::lock_guard lock(g_systemCasMutex);
   released = std::move(g_systemCas);
-  g_systemCas = {};
 }
 
 std::shared_future<QList<QSslCertificate>> SystemCaCertificates() {

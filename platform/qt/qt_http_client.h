@@ -33,7 +33,8 @@ class QtHttpClient final : public HttpClient {
   Rx::Subscription Send(HttpRequest request, HttpHandlers handlers) override;
 
   // Starts reading the system's CA certificates, which every client trusts, in the
-  // background (once per process): call it early where a request follows soon.
+  // background (once while the application lives): call it early where a request
+  // follows soon.
   static void StartReadingSystemCaCertificates();
 
   // Empty when the settings were applied as given.
