@@ -2,6 +2,7 @@
 // One displayable object built from a model file: a triangle mesh, one puncture-needle
 // cylinder, or a fibre line set. Arrays are the import result's, moved in, not copied.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct MeshData {
   // Three indices per triangle, or two per segment for fibres.
   std::optional<Common::IndexArray> Triangles;
   std::optional<Common::Vector3Array> Vertices;
+  // The engine's mesh of the arrays above, when built ahead (ModelScene::BuildMesh); the
+  // arrays may be gone then.
+  std::shared_ptr<Engine::Mesh> Mesh;
   Engine::MeshRenderer* MeshRenderer = nullptr;  // set when the object is built
   bool ReceiveShadows = true;
   Engine::ShadowCastingMode ShadowCastingMode = Engine::ShadowCastingMode::On;

@@ -79,6 +79,28 @@ ModelScene::~ModelScene() {
   if (!modelGroup_->IsDestroyed()) modelGroup_->Destroy();
 }
 
+std::shared_ptr<Engine::Mesh> ModelScene::BuildMesh(const MeshData& record) {
+  auto mesh = std::make_shared<Engine::Mesh>(record.Name);
+  try {
+    if (record.Vertices) mesh->SetPositions(ToVec3s(*record.Vertices));
+    if (record.Colors32) {
+      static_assert(sizeof(Engine::Color32) == sizeof(Common::Color32));
+      mesh->SetColors(CopyLarge<Engine::Color32>(
+          reinterpret_cast<const Engine::Color32*>(record.Colors32->data()),
+          record.Colors32->size()));
+    }
+    const bool triangles = IsTriangleType(record.Type);
+    if (triangles && record.Normals) mesh->SetNormals(ToVec3s(*record.Normals));
+    if (record.Triangles) {
+      mesh->SetIndices(CopyLarge<uint32_t>(record.Triangles->data(), record.Triangles->size()),
+                       triangles ? Engine::Topology::Triangles : Engine::Topology::Lines);
+    }
+  } catch (const std::invalid_argument& e) {
+    throw Common::MeshLoadError(record.Name, e.what());
+  }
+  return mesh;
+}
+
 EffectController* ModelScene::HandleMeshData(MeshData& record) {
   Engine::Node* node = nullptr;
   if (record.Type == ObjectType::PUNCTURE_NEEDLE) {
@@ -96,24 +118,7 @@ EffectController* ModelScene::HandleMeshData(MeshData& record) {
                                       : std::string("none")));
     record.MeshRenderer = renderer;
   } else {
-    auto mesh = std::make_shared<Engine::Mesh>(record.Name);
-    try {
-      if (record.Vertices) mesh->SetPositions(ToVec3s(*record.Vertices));
-      if (record.Colors32) {
-        static_assert(sizeof(Engine::Color32) == sizeof(Common::Color32));
-        mesh->SetColors(CopyLarge<Engine::Color32>(
-            reinterpret_cast<const Engine::Color32*>(record.Colors32->data()),
-            record.Colors32->size()));
-      }
-      const bool triangles = IsTriangleType(record.Type);
-      if (triangles && record.Normals) mesh->SetNormals(ToVec3s(*record.Normals));
-      if (record.Triangles) {
-        mesh->SetIndices(CopyLarge<uint32_t>(record.Triangles->data(), record.Triangles->size()),
-                         triangles ? Engine::Topology::Triangles : Engine::Topology::Lines);
-      }
-    } catch (const std::invalid_argument& e) {
-      throw Common::MeshLoadError(record.Name, e.what());
-    }
+    const std::shared_ptr<Engine::Mesh> mesh = record.Mesh ? record.Mesh : BuildMesh(record);
     node = tissueGroup_->CreateChild(record.Name);
     auto* renderer = node->AddComponent<Engine::MeshRenderer>(mesh, material_);
     if (IsTriangleType(record.Type)) {

@@ -39,6 +39,10 @@ class ModelScene {
   // under "TissueGroup") with its controller, and stores the renderer in the record.
   // Throws Common::MeshLoadError when the record's arrays do not fit together.
   EffectController* HandleMeshData(Common::MeshData& record);
+  // The engine mesh of a tissue or fibre record (not a needle's), which HandleMeshData
+  // builds unless the record has it already: on any thread, since it touches no scene.
+  // Throws Common::MeshLoadError as HandleMeshData does.
+  static std::shared_ptr<Engine::Mesh> BuildMesh(const Common::MeshData& record);
 
   // Moves every object so that the union of their world boxes is centred on the group's
   // position; returns that union as it was before the move (empty at the origin when

@@ -12,6 +12,7 @@
 
 #include "app/view/view_scene.h"
 #include "engine/primitives.h"
+#include "engine/quick/mesh_geometry.h"
 #include "viewer/model_parser.h"
 #include "viewer/study_cache.h"
 
@@ -84,9 +85,18 @@ ImportedFile ImportFile(const Common::ModelParser& parser, const std::string& fi
     DOs::TissueFileDescriptor d = DescriptorOf(file);
     Common::ImportMeshResult result = parser.LoadMeshData(d);
     out.records = parser.ParseMeshData(result);
-    for (const MeshData& m : out.records) {
+    for (MeshData& m : out.records) {
       out.vertices += m.Vertices ? m.Vertices->size() : 0;
       out.primitives += Primitives(m);
+      // The engine's mesh and its bytes for Qt are made here too, beside the window's
+      // start; the import's arrays go at once.
+      if (m.Type == Common::ObjectType::PUNCTURE_NEEDLE) continue;
+      m.Mesh = Panel::Component::ModelScene::BuildMesh(m);
+      Engine::Quick::MeshGeometry::PrepareAhead(m.Mesh);
+      m.Vertices.reset();
+      m.Normals.reset();
+      m.Colors32.reset();
+      m.Triangles.reset();
     }
     if (out.primitives == 0) out.error = "no triangles or lines";
     out.study = result.TissueType >= 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -155,7 +156,8 @@ MeshGeometry::MeshGeometry(QQuick3DObject* parent)
 MeshGeometry::~MeshGeometry() = default;
 
 void MeshGeometry::Build(const Mesh& mesh, bool withUv) {
-  Fill(mesh, withUv);
+  const auto ahead = TakeAhead(mesh, withUv);
+  Apply(ahead ? *ahead : *Compute(mesh, withUv));
   withUv_ = withUv;
   ownDropped_ = false;
   ++builds_;
@@ -167,7 +169,7 @@ QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* no
       (!node || (!UploadedBytes::NodeHolds(node) && !UploadedBytes::Uploaded(*this, node)))) {
     // Qt lost the upload (a new scene graph, or a mesh it let go while nothing drew it):
     // the bytes again, from the mesh.
-    if (const auto mesh = source_.lock()) Fill(*mesh, withUv_);
+    if (const auto mesh = source_.lock()) Apply(*Compute(*mesh, withUv_));
     ownDropped_ = false;
   }
   node = QQuick3DGeometry::updateSpatialNode(node);
@@ -180,15 +182,56 @@ QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* no
   return node;
 }
 
-void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
-  clear();
+struct MeshGeometry::Bytes {
+  QByteArray vertexData, indexData;
+  int stride = 12, normalOffset = 12, colorOffset = 0, uvOffset = 0;
+  bool lines = false, withNormals = false, hasColors = false, packedColors = false;
+  bool withUv = false;
+  bool closed = false, frontOutward = true, shellsAgree = false, normalsOutward = true;
+  QVector3D lo, hi;  // bounds in Qt's frame
+};
+
+namespace {
+// Bytes made ahead for the first Build on a mesh (at its stamp then).
+struct Ahead {
+  std::weak_ptr<const Mesh> mesh;
+  uint64_t stamp = 0;
+  std::shared_ptr<const MeshGeometry::Bytes> bytes;
+};
+std::mutex g_aheadMutex;
+std::vector<Ahead> g_ahead;
+}  // namespace
+
+void MeshGeometry::PrepareAhead(const std::shared_ptr<const Mesh>& mesh) {
+  auto bytes = Compute(*mesh, false);
+  std::lock_guard lock(g_aheadMutex);
+  std::erase_if(g_ahead, [](const Ahead& a) { return a.mesh.expired(); });
+  g_ahead.push_back({mesh, mesh->Stamp(), std::move(bytes)});
+}
+
+std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::TakeAhead(const Mesh& mesh, bool withUv) {
+  std::lock_guard lock(g_aheadMutex);
+  std::shared_ptr<const Bytes> found;
+  std::erase_if(g_ahead, [&](const Ahead& a) {
+    const auto held = a.mesh.lock();
+    if (held.get() != &mesh) return !held;
+    // Made for another state of the mesh, or without the coordinates asked for: of no use.
+    if (a.stamp == mesh.Stamp() && !withUv) found = a.bytes;
+    return true;
+  });
+  return found;
+}
+
+std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mesh, bool withUv) {
+  auto made = std::make_shared<Bytes>();
+  Bytes& geo = *made;
   const auto& positions = mesh.Positions();
   const auto& colors = mesh.Colors();
   const auto& indices = mesh.Indices();
   const size_t n = positions.size();
-  lines_ = mesh.GetTopology() == Topology::Lines;
+  geo.lines = mesh.GetTopology() == Topology::Lines;
 
-  const bool withNormals = !lines_;
+  const bool withNormals = !geo.lines;
   std::vector<Vec3> computed;
   const std::vector<Vec3>* normals = &mesh.Normals();
   if (withNormals && normals->size() != n) {
@@ -202,7 +245,7 @@ void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
       if (glm::dot((*normals)[i], (*normals)[i]) >= 1e-20f) computed[i] = (*normals)[i];
     normals = &computed;
   }
-  hasColors_ = !colors.empty() && colors.size() == n;
+  geo.hasColors = !colors.empty() && colors.size() == n;
 
   const Bounds& bounds = mesh.GetBounds();
   const Vec3 size = bounds.Size();
@@ -213,21 +256,24 @@ void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
   const int va = axes[0] < axes[1] ? axes[1] : axes[0];
   const Vec3 lo = bounds.Min();
 
-  int stride = 12;
-  const int normalOffset = stride;
+  int& stride = geo.stride;
+  geo.normalOffset = stride;
   if (withNormals) stride += 12;
   // Triangle meshes carry their colours packed, two bytes in each of two floats of the
   // second texture coordinates (tissue.vert unpacks them): half the size of four floats.
   // Each holds 65535 minus the bytes' value, so that UV1 of a mesh without colours, which
   // reads zero, unpacks to white like a missing colour attribute. Lines keep four floats.
-  const bool packedColors = hasColors_ && !lines_;
-  const int colorOffset = stride;
-  if (hasColors_) stride += packedColors ? 8 : 16;
-  const int uvOffset = stride;
+  geo.packedColors = geo.hasColors && !geo.lines;
+  const bool packedColors = geo.packedColors;
+  geo.colorOffset = stride;
+  if (geo.hasColors) stride += packedColors ? 8 : 16;
+  geo.uvOffset = stride;
+  geo.withUv = withUv;
+  geo.withNormals = withNormals;
   if (withUv) stride += 8;
 
-  QByteArray vertexData(static_cast<qsizetype>(n) * stride, Qt::Uninitialized);
-  char* const base = vertexData.data();
+  geo.vertexData = QByteArray(static_cast<qsizetype>(n) * stride, Qt::Uninitialized);
+  char* const base = geo.vertexData.data();
   Common::ParallelRanges(n, kRanges, kRangeAlign, [&](size_t begin, size_t end) {
     char* out = base + begin * static_cast<size_t>(stride);
     for (size_t i = begin; i < end; ++i) {
@@ -239,7 +285,7 @@ void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
                             static_cast<float>(65535 - (c.b << 8 | c.a))};
         std::memcpy(out, f, sizeof f);
         out += sizeof f;
-      } else if (hasColors_) {
+      } else if (geo.hasColors) {
         const Color32& c = colors[i];
         const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
         std::memcpy(out, f, sizeof f);
@@ -255,12 +301,12 @@ void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
     }
   });
 
-  QByteArray indexData(static_cast<qsizetype>(indices.size() * sizeof(uint32_t)),
-                       Qt::Uninitialized);
-  auto* index = reinterpret_cast<uint32_t*>(indexData.data());
+  geo.indexData =
+      QByteArray(static_cast<qsizetype>(indices.size() * sizeof(uint32_t)), Qt::Uninitialized);
+  auto* index = reinterpret_cast<uint32_t*>(geo.indexData.data());
   double volume = 0, agreement = 0;
   uint64_t edgeBalance = 0;
-  if (lines_) {
+  if (geo.lines) {
     std::memcpy(index, indices.data(), indices.size() * sizeof(uint32_t));
   } else {
     const Vec3 c = bounds.center;
@@ -296,24 +342,37 @@ void MeshGeometry::Fill(const Mesh& mesh, bool withUv) {
       edgeBalance += sum.edgeBalance;
     }
   }
-  closed_ = !lines_ && indices.size() >= 12 && edgeBalance == 0;
-  frontOutward_ = volume >= 0;
-  shellsAgree_ = closed_ && ShellsWindAlike(positions, indices, bounds.center, volume);
-  normalsOutward_ = (agreement >= 0) == frontOutward_;
+  geo.closed = !geo.lines && indices.size() >= 12 && edgeBalance == 0;
+  geo.frontOutward = volume >= 0;
+  geo.shellsAgree = geo.closed && ShellsWindAlike(positions, indices, bounds.center, volume);
+  geo.normalsOutward = (agreement >= 0) == geo.frontOutward;
 
-  setVertexData(vertexData);
-  setIndexData(indexData);
-  setStride(stride);
-  setPrimitiveType(lines_ ? PrimitiveType::Lines : PrimitiveType::Triangles);
   const Vec3 hi = bounds.Max();
-  setBounds(QVector3D(lo.x, lo.y, -hi.z), QVector3D(hi.x, hi.y, -lo.z));
+  geo.lo = QVector3D(lo.x, lo.y, -hi.z);
+  geo.hi = QVector3D(hi.x, hi.y, -lo.z);
+  return made;
+}
+
+void MeshGeometry::Apply(const Bytes& b) {
+  lines_ = b.lines;
+  hasColors_ = b.hasColors;
+  closed_ = b.closed;
+  frontOutward_ = b.frontOutward;
+  shellsAgree_ = b.shellsAgree;
+  normalsOutward_ = b.normalsOutward;
+  clear();
+  setVertexData(b.vertexData);
+  setIndexData(b.indexData);
+  setStride(b.stride);
+  setPrimitiveType(b.lines ? PrimitiveType::Lines : PrimitiveType::Triangles);
+  setBounds(b.lo, b.hi);
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
-  if (withNormals) addAttribute(Attribute::NormalSemantic, normalOffset, Attribute::F32Type);
-  if (packedColors)
-    addAttribute(Attribute::TexCoord1Semantic, colorOffset, Attribute::F32Type);
-  else if (hasColors_)
-    addAttribute(Attribute::ColorSemantic, colorOffset, Attribute::F32Type);
-  if (withUv) addAttribute(Attribute::TexCoord0Semantic, uvOffset, Attribute::F32Type);
+  if (b.withNormals) addAttribute(Attribute::NormalSemantic, b.normalOffset, Attribute::F32Type);
+  if (b.packedColors)
+    addAttribute(Attribute::TexCoord1Semantic, b.colorOffset, Attribute::F32Type);
+  else if (b.hasColors)
+    addAttribute(Attribute::ColorSemantic, b.colorOffset, Attribute::F32Type);
+  if (b.withUv) addAttribute(Attribute::TexCoord0Semantic, b.uvOffset, Attribute::F32Type);
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
 }
 

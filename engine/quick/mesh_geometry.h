@@ -23,6 +23,12 @@ class MeshGeometry : public QQuick3DGeometry {
   // Rebuilds every buffer from `mesh`. With `withUv`, each vertex gets (u, v) from its
   // position across the two largest extents of the mesh bounds.
   void Build(const Mesh& mesh, bool withUv);
+  // Makes the bytes of `mesh` (without texture coordinates) on the calling thread, for the
+  // first Build on it while it keeps its stamp: a large mesh is converted beside whatever
+  // the GUI thread does meanwhile. Bytes no Build takes go with the mesh.
+  static void PrepareAhead(const std::shared_ptr<const Mesh>& mesh);
+  // The buffers of one mesh and what they say of its shape (defined where they are made).
+  struct Bytes;
   // The mesh of the last Build, kept alive by the caller. With one, the buffers are kept
   // only until Qt has uploaded them (vertexData() is empty then) and are built again from
   // the mesh whenever Qt needs them anew; without one they stay.
@@ -51,7 +57,9 @@ class MeshGeometry : public QQuick3DGeometry {
   QSSGRenderGraphObject* updateSpatialNode(QSSGRenderGraphObject* node) override;
 
  private:
-  void Fill(const Mesh& mesh, bool withUv);
+  static std::shared_ptr<const Bytes> Compute(const Mesh& mesh, bool withUv);
+  static std::shared_ptr<const Bytes> TakeAhead(const Mesh& mesh, bool withUv);
+  void Apply(const Bytes& bytes);
 
   std::weak_ptr<const Mesh> source_;
   bool withUv_ = false;

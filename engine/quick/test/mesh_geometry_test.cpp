@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "engine/quick/test/shell_mesh.h"
 
@@ -62,6 +64,40 @@ TEST(MeshGeometryTest, ShellsAgreeOnlyWhenEveryClosedShellWindsLikeTheWhole) {
   MeshGeometry open;
   open.Build(quad, false);
   EXPECT_FALSE(open.ShellsAgree());
+}
+
+TEST(MeshGeometryTest, BytesMadeAheadOnAnotherThreadServeOnlyTheMeshAsItWas) {
+  auto mesh = std::make_shared<Mesh>(Testing::ShellMesh({Testing::Shell{}}));
+  mesh->SetColors(std::vector<Color32>(mesh->VertexCount(), {200, 100, 50, 255}));
+  MeshGeometry fresh;
+  fresh.Build(*mesh, false);
+  std::thread([&] { MeshGeometry::PrepareAhead(mesh); }).join();
+  MeshGeometry ahead;
+  ahead.Build(*mesh, false);
+  EXPECT_EQ(ahead.vertexData(), fresh.vertexData());
+  EXPECT_EQ(ahead.indexData(), fresh.indexData());
+  EXPECT_EQ(ahead.stride(), fresh.stride());
+  EXPECT_EQ(ahead.attributeCount(), fresh.attributeCount());
+  EXPECT_EQ(ahead.IsClosed(), fresh.IsClosed());
+  EXPECT_EQ(ahead.ShellsAgree(), fresh.ShellsAgree());
+  EXPECT_EQ(ahead.HasColors(), fresh.HasColors());
+
+  // Changed after its bytes were made, a mesh is built as it is now.
+  MeshGeometry::PrepareAhead(mesh);
+  std::vector<Vec3> moved = mesh->Positions();
+  moved[0] += Vec3(0.5f, 0, 0);
+  mesh->SetPositions(moved);
+  MeshGeometry changed;
+  changed.Build(*mesh, false);
+  float x;
+  std::memcpy(&x, changed.vertexData().constData(), sizeof x);
+  EXPECT_EQ(x, moved[0].x);
+
+  // Bytes made without texture coordinates do not serve a build with them.
+  MeshGeometry::PrepareAhead(mesh);
+  MeshGeometry withUv;
+  withUv.Build(*mesh, true);
+  EXPECT_EQ(withUv.stride(), fresh.stride() + 8);
 }
 
 }  // namespace
