@@ -25,7 +25,8 @@ class MeshGeometry : public QQuick3DGeometry {
   void Build(const Mesh& mesh, bool withUv);
   // Makes the bytes of `mesh` (without texture coordinates) on the calling thread, for the
   // first Build on it while it keeps its stamp: a large mesh is converted beside whatever
-  // the GUI thread does meanwhile. Bytes no Build takes go with the mesh.
+  // the GUI thread does meanwhile. Bytes no Build takes are dropped by the next call here
+  // or Build after their mesh is gone.
   static void PrepareAhead(const std::shared_ptr<const Mesh>& mesh);
   // The buffers of one mesh and what they say of its shape (defined where they are made).
   struct Bytes;
