@@ -185,9 +185,8 @@ QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* no
 struct MeshGeometry::Bytes {
   QByteArray vertexData, indexData;
   int stride = 12, normalOffset = 12, colorOffset = 0, uvOffset = 0;
-  bool lines = false, withNormals = false, hasColors = false, packedColors = false;
-  bool withUv = false;
-  bool closed = false, frontOutward = true, shellsAgree = false, normalsOutward = true;
+  bool withNormals = false, packedColors = false, withUv = false;
+  Shape shape;
   QVector3D lo, hi;  // bounds in Qt's frame
 };
 
@@ -225,13 +224,14 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::TakeAhead(const Mesh& m
 std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mesh, bool withUv) {
   auto made = std::make_shared<Bytes>();
   Bytes& geo = *made;
+  Shape& shape = geo.shape;
   const auto& positions = mesh.Positions();
   const auto& colors = mesh.Colors();
   const auto& indices = mesh.Indices();
   const size_t n = positions.size();
-  geo.lines = mesh.GetTopology() == Topology::Lines;
+  shape.lines = mesh.GetTopology() == Topology::Lines;
 
-  const bool withNormals = !geo.lines;
+  const bool withNormals = !shape.lines;
   std::vector<Vec3> computed;
   const std::vector<Vec3>* normals = &mesh.Normals();
   if (withNormals && normals->size() != n) {
@@ -245,7 +245,7 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
       if (glm::dot((*normals)[i], (*normals)[i]) >= 1e-20f) computed[i] = (*normals)[i];
     normals = &computed;
   }
-  geo.hasColors = !colors.empty() && colors.size() == n;
+  shape.hasColors = !colors.empty() && colors.size() == n;
 
   const Bounds& bounds = mesh.GetBounds();
   const Vec3 size = bounds.Size();
@@ -263,10 +263,10 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   // second texture coordinates (tissue.vert unpacks them): half the size of four floats.
   // Each holds 65535 minus the bytes' value, so that UV1 of a mesh without colours, which
   // reads zero, unpacks to white like a missing colour attribute. Lines keep four floats.
-  geo.packedColors = geo.hasColors && !geo.lines;
+  geo.packedColors = shape.hasColors && !shape.lines;
   const bool packedColors = geo.packedColors;
   geo.colorOffset = stride;
-  if (geo.hasColors) stride += packedColors ? 8 : 16;
+  if (shape.hasColors) stride += packedColors ? 8 : 16;
   geo.uvOffset = stride;
   geo.withUv = withUv;
   geo.withNormals = withNormals;
@@ -285,7 +285,7 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
                             static_cast<float>(65535 - (c.b << 8 | c.a))};
         std::memcpy(out, f, sizeof f);
         out += sizeof f;
-      } else if (geo.hasColors) {
+      } else if (shape.hasColors) {
         const Color32& c = colors[i];
         const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
         std::memcpy(out, f, sizeof f);
@@ -306,7 +306,7 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   auto* index = reinterpret_cast<uint32_t*>(geo.indexData.data());
   double volume = 0, agreement = 0;
   uint64_t edgeBalance = 0;
-  if (geo.lines) {
+  if (shape.lines) {
     std::memcpy(index, indices.data(), indices.size() * sizeof(uint32_t));
   } else {
     const Vec3 c = bounds.center;
@@ -342,10 +342,10 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
       edgeBalance += sum.edgeBalance;
     }
   }
-  geo.closed = !geo.lines && indices.size() >= 12 && edgeBalance == 0;
-  geo.frontOutward = volume >= 0;
-  geo.shellsAgree = geo.closed && ShellsWindAlike(positions, indices, bounds.center, volume);
-  geo.normalsOutward = (agreement >= 0) == geo.frontOutward;
+  shape.closed = !shape.lines && indices.size() >= 12 && edgeBalance == 0;
+  shape.frontOutward = volume >= 0;
+  shape.shellsAgree = shape.closed && ShellsWindAlike(positions, indices, bounds.center, volume);
+  shape.normalsOutward = (agreement >= 0) == shape.frontOutward;
 
   const Vec3 hi = bounds.Max();
   geo.lo = QVector3D(lo.x, lo.y, -hi.z);
@@ -354,23 +354,18 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
 }
 
 void MeshGeometry::Apply(const Bytes& b) {
-  lines_ = b.lines;
-  hasColors_ = b.hasColors;
-  closed_ = b.closed;
-  frontOutward_ = b.frontOutward;
-  shellsAgree_ = b.shellsAgree;
-  normalsOutward_ = b.normalsOutward;
+  shape_ = b.shape;
   clear();
   setVertexData(b.vertexData);
   setIndexData(b.indexData);
   setStride(b.stride);
-  setPrimitiveType(b.lines ? PrimitiveType::Lines : PrimitiveType::Triangles);
+  setPrimitiveType(b.shape.lines ? PrimitiveType::Lines : PrimitiveType::Triangles);
   setBounds(b.lo, b.hi);
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
   if (b.withNormals) addAttribute(Attribute::NormalSemantic, b.normalOffset, Attribute::F32Type);
   if (b.packedColors)
     addAttribute(Attribute::TexCoord1Semantic, b.colorOffset, Attribute::F32Type);
-  else if (b.hasColors)
+  else if (b.shape.hasColors)
     addAttribute(Attribute::ColorSemantic, b.colorOffset, Attribute::F32Type);
   if (b.withUv) addAttribute(Attribute::TexCoord0Semantic, b.uvOffset, Attribute::F32Type);
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);

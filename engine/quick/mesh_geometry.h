@@ -39,19 +39,19 @@ class MeshGeometry : public QQuick3DGeometry {
   // a model using it may be drawn again.
   bool BytesDropped() const { return ownDropped_; }
 
-  bool HasColors() const { return hasColors_; }
-  bool IsLines() const { return lines_; }
+  bool HasColors() const { return shape_.hasColors; }
+  bool IsLines() const { return shape_.lines; }
   // For the outline shell: whether front faces (by winding) face away from the mesh centre
   // and whether the normals point outwards, judged from the signed volume.
-  bool FrontFacesOutward() const { return frontOutward_; }
-  bool NormalsOutward() const { return normalsOutward_; }
+  bool FrontFacesOutward() const { return shape_.frontOutward; }
+  bool NormalsOutward() const { return shape_.normalsOutward; }
   // Every edge of the triangles is shared by exactly one other, oppositely wound triangle:
   // a closed surface with one consistent winding (by vertex index; a probabilistic test
   // that is exact for closed meshes and wrong for an open one only by a 64-bit collision).
-  bool IsClosed() const { return closed_; }
+  bool IsClosed() const { return shape_.closed; }
   // Closed, and each of its connected shells winds the way the whole does: from outside,
   // only faces on the front side (by winding, as FrontFacesOutward says) can be seen.
-  bool ShellsAgree() const { return shellsAgree_; }
+  bool ShellsAgree() const { return shape_.shellsAgree; }
   uint64_t BuildCount() const { return builds_; }
 
  protected:
@@ -66,12 +66,12 @@ class MeshGeometry : public QQuick3DGeometry {
   bool withUv_ = false;
   bool ownDropped_ = false;  // this object's reference to the bytes is gone
   std::unique_ptr<NodeBytesRelease> release_;
-  bool hasColors_ = false;
-  bool lines_ = false;
-  bool frontOutward_ = true;
-  bool normalsOutward_ = true;
-  bool closed_ = false;
-  bool shellsAgree_ = false;
+  // What the last bytes say of the mesh (see the accessors).
+  struct Shape {
+    bool lines = false, hasColors = false;
+    bool closed = false, frontOutward = true, shellsAgree = false, normalsOutward = true;
+  };
+  Shape shape_;
   uint64_t builds_ = 0;
 };
 
