@@ -185,9 +185,13 @@ QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* no
 struct MeshGeometry::Bytes {
   QByteArray vertexData, indexData;
   int stride = 12, normalOffset = 12, colorOffset = 0, uvOffset = 0;
-  bool withNormals = false, packedColors = false, withUv = false;
+  bool withUv = false;
   Shape shape;
   QVector3D lo, hi;  // bounds in Qt's frame
+
+  // Lines have no normals and keep their colours as four floats.
+  bool WithNormals() const { return !shape.lines; }
+  bool PackedColors() const { return shape.hasColors && !shape.lines; }
 };
 
 namespace {
@@ -231,7 +235,7 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   const size_t n = positions.size();
   shape.lines = mesh.GetTopology() == Topology::Lines;
 
-  const bool withNormals = !shape.lines;
+  const bool withNormals = geo.WithNormals();
   std::vector<Vec3> computed;
   const std::vector<Vec3>* normals = &mesh.Normals();
   if (withNormals && normals->size() != n) {
@@ -263,13 +267,11 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   // second texture coordinates (tissue.vert unpacks them): half the size of four floats.
   // Each holds 65535 minus the bytes' value, so that UV1 of a mesh without colours, which
   // reads zero, unpacks to white like a missing colour attribute. Lines keep four floats.
-  geo.packedColors = shape.hasColors && !shape.lines;
-  const bool packedColors = geo.packedColors;
+  const bool packedColors = geo.PackedColors();
   geo.colorOffset = stride;
   if (shape.hasColors) stride += packedColors ? 8 : 16;
   geo.uvOffset = stride;
   geo.withUv = withUv;
-  geo.withNormals = withNormals;
   if (withUv) stride += 8;
 
   geo.vertexData = QByteArray(static_cast<qsizetype>(n) * stride, Qt::Uninitialized);
@@ -362,8 +364,8 @@ void MeshGeometry::Apply(const Bytes& b) {
   setPrimitiveType(b.shape.lines ? PrimitiveType::Lines : PrimitiveType::Triangles);
   setBounds(b.lo, b.hi);
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
-  if (b.withNormals) addAttribute(Attribute::NormalSemantic, b.normalOffset, Attribute::F32Type);
-  if (b.packedColors)
+  if (b.WithNormals()) addAttribute(Attribute::NormalSemantic, b.normalOffset, Attribute::F32Type);
+  if (b.PackedColors())
     addAttribute(Attribute::TexCoord1Semantic, b.colorOffset, Attribute::F32Type);
   else if (b.shape.hasColors)
     addAttribute(Attribute::ColorSemantic, b.colorOffset, Attribute::F32Type);
