@@ -191,6 +191,10 @@ bool Mesh::BvhReady() const {
   return bvh_ || (bvhJob_ && bvhJob_->Ready());
 }
 
+bool Mesh::BvhPending() const {
+  return bvhJob_ && BvhCurrent() && !bvhJob_->Ready();
+}
+
 void Mesh::DropBvh() const {
   if (bvhJob_) bvhJob_->Cancel();
   bvhJob_.reset();

@@ -64,6 +64,8 @@ class Mesh {
   void PrepareBvh() const;
   // Bvh() would return at once.
   bool BvhReady() const;
+  // A build PrepareBvh started for the current arrays is queued or running.
+  bool BvhPending() const;
 
   uint64_t Stamp() const;  // latest of the stamps below
   uint64_t PositionsStamp() const { return positionsStamp_; }

@@ -91,11 +91,21 @@ SceneWindow::~SceneWindow() {
 
 void SceneWindow::WarmUp(const Engine::Color& background) {
   if (!view_) return;
-  // Closed, coloured tissues, one opaque and one translucent, as studies have them: the
-  // same shaders and pipeline states as theirs, on specks in the background's colour.
+  // Showing a window holds the GUI thread until its first frame is on screen, shaders
+  // compiled and all: that frame is only the background, and the specks follow in a frame
+  // whose compiles hold the render thread alone, while the caller goes on (a sign-in, a
+  // study's load).
   warmUp_ = std::make_unique<Engine::Scene>();
   Engine::Node* eye = warmUp_->CreateNode("Main Camera");
   eye->AddComponent<Engine::Camera>()->SetBackgroundColor(background);
+  view_->SetScene(warmUp_.get());
+  QEventLoop shown;
+  QObject::connect(window_, &QQuickWindow::frameSwapped, &shown, &QEventLoop::quit,
+                   Qt::QueuedConnection);
+  QTimer::singleShot(kWarmUpFrameWait, &shown, &QEventLoop::quit);
+  shown.exec();
+  // Closed, coloured tissues, one opaque and one translucent, as studies have them: the
+  // same shaders and pipeline states as theirs, on specks in the background's colour.
   auto mesh = Engine::Primitives::MakeClosedSphere(0.002f, 12, 6);
   mesh->SetColors(std::vector<Engine::Color32>(mesh->VertexCount(), {255, 255, 255, 255}));
   for (const bool translucent : {false, true}) {
@@ -112,14 +122,8 @@ void SceneWindow::WarmUp(const Engine::Color& background) {
     speck->AddComponent<Engine::MeshRenderer>(mesh, material);
     speck->SetPosition(eye->Position() + eye->Forward());
   }
-  view_->SetScene(warmUp_.get());
-  // Showing a window holds the GUI thread until its first frame is on screen; waiting for
-  // that frame here keeps it from holding up whatever comes next (a sign-in's requests).
-  QEventLoop shown;
-  QObject::connect(window_, &QQuickWindow::frameSwapped, &shown, &QEventLoop::quit,
-                   Qt::QueuedConnection);
-  QTimer::singleShot(kWarmUpFrameWait, &shown, &QEventLoop::quit);
-  shown.exec();
+  view_->sync();
+  window_->update();
 }
 
 int SceneWindow::Run(Engine::Scene& scene, Platform::QtScheduler& scheduler,

@@ -159,6 +159,14 @@ void SceneMirror::SetViewportSize(float width, float height) {
   viewportHeight_ = std::max(height, 1.0f);
 }
 
+bool SceneMirror::AwaitsPickingTrees() const {
+  for (const auto& [key, entry] : geometries_) {
+    const auto mesh = entry.mesh.lock();
+    if (mesh && mesh->BvhPending()) return true;
+  }
+  return false;
+}
+
 void SceneMirror::Clear() {
   for (auto& [id, mirror] : nodes_) DropMirror(mirror);
   nodes_.clear();

@@ -65,6 +65,8 @@ class SceneMirror {
   // The size of the view in device-independent pixels (for orthographic cameras).
   void SetViewportSize(float width, float height);
   const Stats& GetStats() const { return stats_; }
+  // Whether a mesh it shows still waits for its picking tree.
+  bool AwaitsPickingTrees() const;
   // Labels whose 2D content still has to be marked for update in later syncs.
   bool LabelsPending() const;
   // The window's graphics were set up anew (Qt's uploads are gone): the next Sync has

@@ -40,6 +40,7 @@ SceneView::~SceneView() {
   QObject::disconnect(windowConnection_);
   QObject::disconnect(restartConnection_);
   QObject::disconnect(swapConnection_);
+  QObject::disconnect(syncedConnection_);
   QObject::disconnect(handleConnection_);
   mirror_.reset();
   delete viewport_;
@@ -145,6 +146,7 @@ void SceneView::ConnectWindow(QQuickWindow* window) {
   QObject::disconnect(windowConnection_);
   QObject::disconnect(restartConnection_);
   QObject::disconnect(swapConnection_);
+  QObject::disconnect(syncedConnection_);
   window_ = window;
   windowColor_ = QColor();
   if (!window) return;
@@ -160,17 +162,27 @@ void SceneView::ConnectWindow(QQuickWindow* window) {
         sync();
       },
       Qt::QueuedConnection);
-  // Picking trees are built once the first frame with models is on screen, after what was
-  // queued with that frame (a grab of it, input), so that nothing waits for their threads.
+  // Picking trees are built once the first frame that draws meshes waiting for them is on
+  // screen, after what was queued with that frame (a grab of it, input), so that nothing
+  // waits for their threads. Not a warm-up's frame, nor one that was under way while a
+  // study loaded its colliders into the scene to be shown next.
+  const auto qtSyncs = qtSyncs_;
+  syncedConnection_ = connect(
+      window, &QQuickWindow::afterSynchronizing, window, [qtSyncs] { qtSyncs->fetch_add(1); },
+      Qt::DirectConnection);
+  const QPointer<SceneView> self(this);
   swapConnection_ = connect(
-      window, &QQuickWindow::frameSwapped, this,
-      [this] {
-        // A frame of a scene without colliders (a warm-up) does not count.
-        if (!mirror_ || mirror_->GetStats().geometries == 0 || !BvhJob::AnyQueued()) return;
-        QObject::disconnect(swapConnection_);
-        QTimer::singleShot(0, this, [] { BvhJob::StartQueued(); });
+      window, &QQuickWindow::frameSwapped, window,
+      [qtSyncs, self] {
+        const uint64_t frame = qtSyncs->load();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, frame] {
+              if (self) self->OnFrameShown(frame);
+            },
+            Qt::QueuedConnection);
       },
-      Qt::QueuedConnection);
+      Qt::DirectConnection);
   if (scheduler_) scheduler_->DriveFramesFrom(window);
   UpdateScreen();
   sync();
@@ -180,6 +192,13 @@ void SceneView::OnWindowFrame() {
   // Scenes that tick have been mirrored after their frame; others are mirrored here.
   if (!tickedSinceWindowFrame_) sync();
   tickedSinceWindowFrame_ = false;
+}
+
+void SceneView::OnFrameShown(uint64_t frame) {
+  if (frame < treesFromSync_ || !BvhJob::AnyQueued()) return;
+  QObject::disconnect(swapConnection_);
+  QObject::disconnect(syncedConnection_);
+  QTimer::singleShot(0, this, [] { BvhJob::StartQueued(); });
 }
 
 void SceneView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -205,6 +224,8 @@ void SceneView::sync() {
   if (!mirror_ && !EnsureViewport()) return;
   mirror_->Sync();
   ++syncs_;
+  if (treesFromSync_ == std::numeric_limits<uint64_t>::max() && mirror_->AwaitsPickingTrees())
+    treesFromSync_ = qtSyncs_->load() + 1;
   // A label made or changed inside a window frame is marked for update there too, which
   // the frame consumes before the label has its nodes: mirror again between frames, and
   // ask for the frame that draws it, until every label is in.

@@ -15,6 +15,9 @@
 //   screen is the item's size.
 #include <QPointer>
 #include <QQuickItem>
+#include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "core/rx/subscription.h"
@@ -105,6 +108,7 @@ class SceneView : public QQuickItem {
   void ConnectWindow(QQuickWindow* window);
   void UpdateScreen();
   void OnWindowFrame();
+  void OnFrameShown(uint64_t frame);
   void ApplyWindowColor();
   Vec2 ToScreen(const QPointF& itemPoint) const;
   bool AcceptsInput() const;
@@ -115,6 +119,12 @@ class SceneView : public QQuickItem {
   QMetaObject::Connection windowConnection_;
   QMetaObject::Connection restartConnection_;
   QMetaObject::Connection swapConnection_;
+  QMetaObject::Connection syncedConnection_;
+  // Qt's syncs of the window so far, counted on its render thread: a frame is swapped
+  // after its own sync and before the next.
+  std::shared_ptr<std::atomic<uint64_t>> qtSyncs_ = std::make_shared<std::atomic<uint64_t>>(0);
+  // The first of Qt's syncs to take in meshes that wait for their picking trees.
+  uint64_t treesFromSync_ = std::numeric_limits<uint64_t>::max();
   QPointer<QQuickWindow> window_;
   QQuickItem* viewport_ = nullptr;
   std::unique_ptr<QQmlEngine> ownEngine_;

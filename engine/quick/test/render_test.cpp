@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/bvh_job.h"
+#include "engine/collider.h"
 #include "engine/quick/material_state.h"
 #include "engine/quick/test/quick_fixture.h"
 #include "engine/text_mesh.h"
@@ -500,6 +502,32 @@ TEST_F(RenderTest, UnchangedFramesTouchNothing) {
   EXPECT_EQ(view_->Stats().geometryBuilds, first.geometryBuilds + 1);
   EXPECT_RGB_NEAR(AtWorld(image, Vec3(0.5f + 0.22f, 0, 0)), Rgb::Of(kBackground), kTolerance);
   EXPECT_RGB_NEAR(AtWorld(image, Vec3(0.5f, 0, -0.15f)), Rgb::Of(kRed), kTolerance);
+}
+
+// Picking trees start with the first frame that draws their meshes: not with frames of a
+// scene shown meanwhile (a warm-up on screen while a study loads its colliders elsewhere).
+TEST_F(RenderTest, PickingTreesWaitForAFrameThatDrawsTheirMeshes) {
+  AddQuad(Flat(kRed), Vec3(0), 0.2f);  // a speck, nothing to pick
+  Render();
+  Scene next;
+  Node* eye = next.CreateNode("Main Camera");
+  eye->AddComponent<Camera>()->SetBackgroundColor(kBackground);
+  eye->SetPosition(Vec3(0, 0, -2));
+  auto torus = Primitives::MakeTorus(0.5f, 0.2f, 64, 32);
+  Node* model = next.CreateNode("Torus");
+  model->AddComponent<MeshRenderer>(torus, Flat(kBlue));
+  model->AddComponent<MeshCollider>(torus);
+  Render();
+  Render();
+  EXPECT_TRUE(BvhJob::AnyQueued());
+  EXPECT_FALSE(torus->BvhReady());
+
+  view_->SetScene(&next);
+  next.Step();
+  EXPECT_RGB_NEAR(AtWorld(Render(), Vec3(0.5f, 0, 0)), Rgb::Of(kBlue), kTolerance);
+  for (int i = 0; i < 500 && !torus->BvhReady(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(torus->BvhReady());
+  view_->SetScene(nullptr);
 }
 
 TEST_F(RenderTest, WindowColourFollowsTheBackground) {
