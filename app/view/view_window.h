@@ -44,8 +44,8 @@ class SceneWindow {
   SceneWindow(const SceneWindow&) = delete;
   SceneWindow& operator=(const SceneWindow&) = delete;
 
-  // Shows a speck in the tissue material, in `background`, until Run() replaces it;
-  // returns once that frame is on screen.
+  // Shows `background`, then specks in the tissue material in that colour until Run()
+  // replaces them; returns once the first frame is on screen, before the specks' frame.
   void WarmUp(const Engine::Color& background);
   // Runs the event loop on `scene`; returns the exit code (0, or 1 when the screenshot
   // failed or the window did not open).
