@@ -56,6 +56,23 @@ void Put(char*& out, const Vec3& v) {
   out += sizeof f;
 }
 
+// A normal in one float: its octahedral coordinates, 12 bits each, as an integer below 2^24
+// (exact in a float); -1 for a zero normal. tissue.vert and outline.vert unpack it.
+float PackNormal(const Vec3& n) {
+  const float sum = std::abs(n.x) + std::abs(n.y) + std::abs(n.z);
+  if (!(sum > 0)) return -1.0f;
+  float x = n.x / sum, y = n.y / sum;
+  if (n.z < 0) {
+    const float folded = (1 - std::abs(y)) * (x >= 0 ? 1.0f : -1.0f);
+    y = (1 - std::abs(x)) * (y >= 0 ? 1.0f : -1.0f);
+    x = folded;
+  }
+  const auto step = [](float c) {
+    return static_cast<uint32_t>(std::lround((std::clamp(c, -1.0f, 1.0f) * 0.5f + 0.5f) * 4095));
+  };
+  return static_cast<float>(step(x) * 4096 + step(y));
+}
+
 bool AnyZero(const std::vector<Vec3>& normals) {
   std::atomic<bool> found{false};
   Common::ParallelRanges(normals.size(), kRanges, kRangeAlign, [&](size_t begin, size_t end) {
@@ -184,14 +201,14 @@ QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* no
 
 struct MeshGeometry::Bytes {
   QByteArray vertexData, indexData;
-  int stride = 12, normalOffset = 12, colorOffset = 0, uvOffset = 0;
+  int stride = 12, colorOffset = 0, uvOffset = 0;
   bool withUv = false;
   Shape shape;
   QVector3D lo, hi;  // bounds in Qt's frame
 
-  // Lines have no normals and keep their colours as four floats.
-  bool WithNormals() const { return !shape.lines; }
-  bool PackedColors() const { return shape.hasColors && !shape.lines; }
+  // Triangles carry their normal and colour packed in the three floats of the tangent
+  // attribute; lines have no normals and keep their colours as four floats.
+  bool Packed() const { return !shape.lines; }
 };
 
 namespace {
@@ -235,7 +252,7 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   const size_t n = positions.size();
   shape.lines = mesh.GetTopology() == Topology::Lines;
 
-  const bool withNormals = geo.WithNormals();
+  const bool withNormals = geo.Packed();
   std::vector<Vec3> computed;
   const std::vector<Vec3>* normals = &mesh.Normals();
   if (withNormals && normals->size() != n) {
@@ -261,15 +278,16 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   const Vec3 lo = bounds.Min();
 
   int& stride = geo.stride;
-  geo.normalOffset = stride;
-  if (withNormals) stride += 12;
-  // Triangle meshes carry their colours packed, two bytes in each of two floats of the
-  // second texture coordinates (tissue.vert unpacks them): half the size of four floats.
-  // Each holds 65535 minus the bytes' value, so that UV1 of a mesh without colours, which
-  // reads zero, unpacks to white like a missing colour attribute. Lines keep four floats.
-  const bool packedColors = geo.PackedColors();
+  // Triangle meshes: the packed normal, then the colour, two bytes in each of two floats
+  // (tissue.vert unpacks them), each 65535 minus the bytes' value so that a mesh without
+  // colours, zero there, unpacks to white. Lines keep four floats of colour.
+  const bool packed = geo.Packed();
   geo.colorOffset = stride;
-  if (shape.hasColors) stride += packedColors ? 8 : 16;
+  if (packed) {
+    stride += 12;
+  } else if (shape.hasColors) {
+    stride += 16;
+  }
   geo.uvOffset = stride;
   geo.withUv = withUv;
   if (withUv) stride += 8;
@@ -280,11 +298,13 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
     char* out = base + begin * static_cast<size_t>(stride);
     for (size_t i = begin; i < end; ++i) {
       Put(out, MirrorPoint(positions[i]));
-      if (withNormals) Put(out, MirrorPoint((*normals)[i]));
-      if (packedColors) {
-        const Color32& c = colors[i];
-        const float f[2] = {static_cast<float>(65535 - (c.r << 8 | c.g)),
-                            static_cast<float>(65535 - (c.b << 8 | c.a))};
+      if (packed) {
+        float f[3] = {PackNormal(MirrorPoint((*normals)[i])), 0, 0};
+        if (shape.hasColors) {
+          const Color32& c = colors[i];
+          f[1] = static_cast<float>(65535 - (c.r << 8 | c.g));
+          f[2] = static_cast<float>(65535 - (c.b << 8 | c.a));
+        }
         std::memcpy(out, f, sizeof f);
         out += sizeof f;
       } else if (shape.hasColors) {
@@ -364,9 +384,8 @@ void MeshGeometry::Apply(const Bytes& b) {
   setPrimitiveType(b.shape.lines ? PrimitiveType::Lines : PrimitiveType::Triangles);
   setBounds(b.lo, b.hi);
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
-  if (b.WithNormals()) addAttribute(Attribute::NormalSemantic, b.normalOffset, Attribute::F32Type);
-  if (b.PackedColors())
-    addAttribute(Attribute::TexCoord1Semantic, b.colorOffset, Attribute::F32Type);
+  if (b.Packed())
+    addAttribute(Attribute::TangentSemantic, b.colorOffset, Attribute::F32Type);
   else if (b.shape.hasColors)
     addAttribute(Attribute::ColorSemantic, b.colorOffset, Attribute::F32Type);
   if (b.withUv) addAttribute(Attribute::TexCoord0Semantic, b.uvOffset, Attribute::F32Type);

@@ -1,8 +1,9 @@
 #pragma once
 // Qt Quick 3D geometry built from an engine Mesh: positions and normals mirrored into Qt's
-// right-handed frame, colours packed into two floats (four for lines), 32-bit indices with the
-// triangle winding reversed so that Qt's front faces are the engine's front faces, and optional
-// planar texture coordinates (for the face material's border).
+// right-handed frame, each triangle vertex's normal and colour packed into the three floats of
+// the tangent attribute (lines: four floats of colour), 32-bit indices with the triangle
+// winding reversed so that Qt's front faces are the engine's front faces, and optional planar
+// texture coordinates (for the face material's border).
 #include <QQuick3DGeometry>
 #include <cstdint>
 #include <memory>

@@ -4,19 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/quick/test/shell_mesh.h"
 
 namespace Orvanta::Engine::Quick {
 namespace {
 
+// The normal as tissue.vert unpacks it, in the engine's frame.
 Vec3 NormalAt(const MeshGeometry& g, size_t vertex) {
-  float f[3];
-  std::memcpy(f, g.vertexData().constData() + vertex * g.stride() + 12, sizeof f);
-  return {f[0], f[1], -f[2]};  // the bridge mirrors z
+  float p = 0;
+  std::memcpy(&p, g.vertexData().constData() + vertex * g.stride() + 12, sizeof p);
+  if (p < 0) return Vec3(0);
+  const float u = std::floor(p / 4096);
+  Vec3 n(u / 4095 * 2 - 1, (p - 4096 * u) / 4095 * 2 - 1, 0);
+  n.z = 1 - std::abs(n.x) - std::abs(n.y);
+  if (n.z < 0) {
+    const float x = (1 - std::abs(n.y)) * (n.x >= 0 ? 1.0f : -1.0f);
+    n.y = (1 - std::abs(n.x)) * (n.y >= 0 ? 1.0f : -1.0f);
+    n.x = x;
+  }
+  n = glm::normalize(n);
+  return {n.x, n.y, -n.z};  // the bridge mirrors z
 }
 
 TEST(MeshGeometryTest, ZeroNormalsAreShadedFromTheTriangles) {
@@ -31,8 +44,31 @@ TEST(MeshGeometryTest, ZeroNormalsAreShadedFromTheTriangles) {
     EXPECT_NEAR(glm::length(n), 1, 1e-5f) << i;
     EXPECT_NEAR(std::abs(n.z), 1, 1e-5f) << i;  // the quad's own normal
   }
-  EXPECT_NEAR(NormalAt(geometry, 3).x, 0.6f, 1e-6f);  // a given normal is kept
+  EXPECT_NEAR(NormalAt(geometry, 3).x, 0.6f, 1e-3f);  // a given normal is kept
   EXPECT_EQ(mesh.Normals()[0], Vec3(0));
+}
+
+// Packed into one float, a normal keeps its direction to within a tenth of a degree, on
+// the axes, across the fold of the lower half and near the equator alike.
+TEST(MeshGeometryTest, PackedNormalsKeepTheirDirection) {
+  const std::vector<Vec3> directions = {
+      {0, 0, 1},         {0, 0, -1},  {1, 0, 0},        {-1, 0, 0},
+      {0, 1, 0},         {0, -1, 0},  {0.6f, 0, -0.8f}, {-0.3f, 0.4f, -0.866f},
+      {1, -1, -1},       {-1, -1, 1}, {1e-4f, 0, -1},   {0.7f, 0.7f, 1e-3f},
+      {-0.2f, 1, -1e-3f}};
+  Mesh mesh;
+  mesh.SetPositions(std::vector<Vec3>(directions.size(), Vec3(0)));
+  mesh.SetNormals(directions);
+  std::vector<uint32_t> indices;
+  for (uint32_t i = 0; i + 2 < directions.size(); i += 3)
+    indices.insert(indices.end(), {i, i + 1, i + 2});
+  mesh.SetIndices(indices);
+  MeshGeometry geometry;
+  geometry.Build(mesh, false);
+  for (size_t i = 0; i < directions.size(); ++i) {
+    const float cosine = glm::dot(NormalAt(geometry, i), glm::normalize(directions[i]));
+    EXPECT_GT(cosine, std::cos(glm::radians(0.1f))) << "normal " << i;
+  }
 }
 
 TEST(MeshGeometryTest, ShellsAgreeOnlyWhenEveryClosedShellWindsLikeTheWhole) {
