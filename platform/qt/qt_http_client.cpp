@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QStringList>
@@ -75,9 +76,28 @@ bool IsStatusError(QNetworkReply::NetworkError error) {
          (code >= 401 && code <= 499);
 }
 
-// The system's CA certificates, read on a thread of their own: Qt parses every file of
-// the system's certificate directories (0.15 s and more), and nothing but the first
-// request needs them. Shared by the clients of the process while its application lives.
+// The system's CA certificates, each once. Debian-like systems keep them one file each and
+// in one bundle beside them, and Qt's scan of the directory parses both (288 certificates
+// for 144, 0.2 s of CPU): the bundle alone holds the same set, read in less than half the
+// time. Without a bundle, the scan, less its repeats.
+QList<QSslCertificate> ReadSystemCaCertificates() {
+  for (const char* bundle :
+       {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+    QList<QSslCertificate> certs = QSslCertificate::fromPath(QString::fromLatin1(bundle));
+    if (!certs.isEmpty()) return certs;
+  }
+  QList<QSslCertificate> once;
+  QSet<QSslCertificate> seen;
+  for (const QSslCertificate& cert : QSslConfiguration::systemCaCertificates()) {
+    if (seen.contains(cert)) continue;
+    seen.insert(cert);
+    once.append(cert);
+  }
+  return once;
+}
+
+// Read on a thread of their own, since nothing but the first request needs them. Shared by
+// the clients of the process while its application lives.
 std::mutex g_systemCasMutex;
 std::shared_future<QList<QSslCertificate>> g_systemCas;
 
@@ -92,9 +112,7 @@ void ReleaseSystemCaCertificates() {
 std::shared_future<QList<QSslCertificate>> SystemCaCertificates() {
   const std::lock_guard lock(g_systemCasMutex);
   if (!g_systemCas.valid()) {
-    g_systemCas = std::async(std::launch::async, [] {
-                    return QSslConfiguration::systemCaCertificates();
-                  }).share();
+    g_systemCas = std::async(std::launch::async, ReadSystemCaCertificates).share();
     qAddPostRoutine(ReleaseSystemCaCertificates);
   }
   return g_systemCas;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QSslConfiguration>
 #include <optional>
 
@@ -226,18 +227,21 @@ TEST_F(QtHttpClientTest, HeadersThatWouldSplitTheRequestAreRefused) {
   EXPECT_EQ(server.Log().hits.load(), 0);
 }
 
+// Every CA Qt finds on the system is trusted, each once (the system may list one twice),
+// and the extra one beside them.
 TEST_F(QtHttpClientTest, ExtraCaIsAddedToTheSystemCas) {
   const auto system = QSslConfiguration::systemCaCertificates();
+  const QSet<QSslCertificate> distinct(system.begin(), system.end());
   QtHttpClient client(Trusting("ca"));
   const auto trusted = client.TrustedCaCertificates();
-  EXPECT_EQ(trusted.size(), system.size() + 1);
+  EXPECT_EQ(trusted.size(), distinct.size() + 1);
   for (const auto& cert : system) EXPECT_TRUE(trusted.contains(cert));
 
   QtHttpClient::Settings missing;
   missing.extraCaCertificateFile = certs_->Path("absent.pem");
   QtHttpClient broken(missing);
   EXPECT_NE(broken.SetupError().find("absent.pem"), std::string::npos);
-  EXPECT_EQ(broken.TrustedCaCertificates().size(), system.size());
+  EXPECT_EQ(broken.TrustedCaCertificates().size(), distinct.size());
 }
 
 TEST_F(QtHttpClientTest, DestroyingTheClientSilencesRequestsInFlight) {
