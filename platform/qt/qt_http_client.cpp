@@ -10,9 +10,11 @@
 #include <QSet>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslSocket>
 #include <QStringList>
 #include <QUrl>
 #include <cctype>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <set>
@@ -109,11 +111,23 @@ void ReleaseSystemCaCertificates() {
   released = std::move(g_systemCas);
 }
 
+// A process that ends without destroying its application: a read still going is awaited
+// before the exit handlers registered ahead of this one run (the TLS back end's clean-up
+// among them), and before the statics they use are destroyed.
+void AwaitSystemCaCertificates() {
+  const std::lock_guard lock(g_systemCasMutex);
+  if (g_systemCas.valid()) g_systemCas.wait();
+}
+
 std::shared_future<QList<QSslCertificate>> SystemCaCertificates() {
   const std::lock_guard lock(g_systemCasMutex);
   if (!g_systemCas.valid()) {
+    // The TLS back end starts here, so its clean-up at exit is registered before ours.
+    (void)QSslSocket::supportsSsl();
     g_systemCas = std::async(std::launch::async, ReadSystemCaCertificates).share();
     qAddPostRoutine(ReleaseSystemCaCertificates);
+    static const bool awaited = std::atexit(AwaitSystemCaCertificates) == 0;
+    (void)awaited;
   }
   return g_systemCas;
 }
