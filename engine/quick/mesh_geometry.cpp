@@ -50,6 +50,9 @@ uint64_t EdgeKey(uint32_t a, uint32_t b) {
 constexpr size_t kRanges = 64;
 constexpr size_t kRangeAlign = 4096;
 
+// Every vertex starts with its position; the normal and colour follow it.
+constexpr int kPositionBytes = 12;
+
 void Put(char*& out, const Vec3& v) {
   const float f[3] = {v.x, v.y, v.z};
   std::memcpy(out, f, sizeof f);
@@ -201,7 +204,7 @@ QSSGRenderGraphObject* MeshGeometry::updateSpatialNode(QSSGRenderGraphObject* no
 
 struct MeshGeometry::Bytes {
   QByteArray vertexData, indexData;
-  int stride = 12, colorOffset = 0, uvOffset = 0;
+  int stride = kPositionBytes, uvOffset = 0;
   bool withUv = false;
   Shape shape;
   QVector3D lo, hi;  // bounds in Qt's frame
@@ -252,13 +255,13 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   const size_t n = positions.size();
   shape.lines = mesh.GetTopology() == Topology::Lines;
 
-  const bool withNormals = geo.Packed();
+  const bool packed = geo.Packed();
   std::vector<Vec3> computed;
   const std::vector<Vec3>* normals = &mesh.Normals();
-  if (withNormals && normals->size() != n) {
+  if (packed && normals->size() != n) {
     computed = AreaWeightedNormals(mesh);
     normals = &computed;
-  } else if (withNormals && AnyZero(*normals)) {
+  } else if (packed && AnyZero(*normals)) {
     // Files may carry zero normals (STL facets often do): those vertices are shaded with
     // normals from the triangles; the engine's mesh keeps what the file said.
     computed = AreaWeightedNormals(mesh);
@@ -281,8 +284,6 @@ std::shared_ptr<const MeshGeometry::Bytes> MeshGeometry::Compute(const Mesh& mes
   // Triangle meshes: the packed normal, then the colour, two bytes in each of two floats
   // (tissue.vert unpacks them), each 65535 minus the bytes' value so that a mesh without
   // colours, zero there, unpacks to white. Lines keep four floats of colour.
-  const bool packed = geo.Packed();
-  geo.colorOffset = stride;
   if (packed) {
     stride += 12;
   } else if (shape.hasColors) {
@@ -385,9 +386,9 @@ void MeshGeometry::Apply(const Bytes& b) {
   setBounds(b.lo, b.hi);
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
   if (b.Packed())
-    addAttribute(Attribute::TangentSemantic, b.colorOffset, Attribute::F32Type);
+    addAttribute(Attribute::TangentSemantic, kPositionBytes, Attribute::F32Type);
   else if (b.shape.hasColors)
-    addAttribute(Attribute::ColorSemantic, b.colorOffset, Attribute::F32Type);
+    addAttribute(Attribute::ColorSemantic, kPositionBytes, Attribute::F32Type);
   if (b.withUv) addAttribute(Attribute::TexCoord0Semantic, b.uvOffset, Attribute::F32Type);
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
 }
